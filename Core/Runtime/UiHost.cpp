@@ -1,0 +1,39 @@
+#include "Core/Runtime/UiHost.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+CUiHost g_headless;
+CUiHost* g_host = nullptr;
+std::string g_title = "Chronotally";
+}  // namespace
+
+int CUiHost::DefaultButton(unsigned type) {
+    static const int buttons[][3] = {
+        {IDOK, IDOK, IDOK},          {IDOK, IDCANCEL, IDCANCEL},  {IDABORT, IDRETRY, IDIGNORE},
+        {IDYES, IDNO, IDCANCEL},     {IDYES, IDNO, IDNO},         {IDRETRY, IDCANCEL, IDCANCEL},
+    };
+    unsigned set = type & MB_TYPEMASK;
+    if (set > 5) set = 0;
+    unsigned def = (type & MB_DEFMASK) >> 8;
+    if (def > 2) def = 0;
+    return buttons[set][def];
+}
+
+int CUiHost::MessageBox(const char* text, const char* title, unsigned type) {
+    std::fprintf(stderr, "%s: %s\n", title ? title : GetProgramTitle(), text ? text : "");
+    return DefaultButton(type);
+}
+
+int CUiHost::Prompt(const char*, const char*, CTxt&) { return IDCANCEL; }
+int CUiHost::ChooseColor(COLORREF&) { return 0; }
+void CUiHost::SetWaitCursor(int) {}
+void CUiHost::SetStatusText(const char*) {}
+void CUiHost::Invalidate() {}
+
+CUiHost& GetUiHost() { return g_host ? *g_host : g_headless; }
+void SetUiHost(CUiHost* host) { g_host = host; }
+
+const char* GetProgramTitle() { return g_title.c_str(); }
+void SetProgramTitle(const char* title) { g_title = title ? title : ""; }

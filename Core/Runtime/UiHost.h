@@ -1,0 +1,57 @@
+#pragma once
+// CUiHost: the one way system code reaches the user (message boxes, prompts, colour
+// choice, wait cursor, status text, repaint). Programs install a toolkit implementation;
+// without one a headless default answers, and tests install a scripted host.
+
+#include "Core/Text/Compat.h"
+
+class CTxt;
+
+// Message-box styles (buttons, icons, default button) and results.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_ABORTRETRYIGNORE = 0x2,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
+    MB_TYPEMASK = 0xF,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_ICONMASK = 0xF0,
+    MB_DEFBUTTON1 = 0x000,
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
+    MB_DEFMASK = 0xF00,
+};
+enum { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+class CUiHost {
+public:
+    virtual ~CUiHost() = default;
+
+    // Shows text with the buttons and icon of type; returns the ID of the button chosen.
+    // Headless: writes "title: text" to standard error and returns the default button.
+    virtual int MessageBox(const char* text, const char* title, unsigned type);
+    // One-line input; value holds the initial text and receives the answer. IDOK or IDCANCEL.
+    virtual int Prompt(const char* title, const char* label, CTxt& value);
+    // Colour chooser; 1 when rgb was changed by the user, else 0.
+    virtual int ChooseColor(COLORREF& rgb);
+    virtual void SetWaitCursor(int on);
+    virtual void SetStatusText(const char* text);
+    virtual void Invalidate();
+
+    // The button a style selects by default (MB_DEFBUTTONn over the style's buttons).
+    static int DefaultButton(unsigned type);
+};
+
+// The installed host (the headless default when none is installed).
+CUiHost& GetUiHost();
+// Installs host (not owned); null restores the headless default.
+void SetUiHost(CUiHost* host);
+
+// The title of the running program, used for message boxes ("Chronotally" by default).
+const char* GetProgramTitle();
+void SetProgramTitle(const char* title);

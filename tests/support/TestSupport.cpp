@@ -1,0 +1,95 @@
+#include "tests/support/TestSupport.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Core/DateTime/Clock.h"
+#include "Core/Text/Txt.h"
+
+CTempHome::CTempHome() {
+    char tmpl[] = "/tmp/chronotally-test-XXXXXX";
+    char* dir = mkdtemp(tmpl);
+    if (!dir) throw std::runtime_error("mkdtemp failed");
+    m_path = dir;
+    setenv("CHRONOTALLY_HOME", m_path.c_str(), 1);
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) m_oldCwd = cwd;
+    if (chdir(m_path.c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+CTempHome::~CTempHome() {
+    if (!m_oldCwd.empty() && chdir(m_oldCwd.c_str()) != 0) {
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    struct tm t = {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+CScopedTimeZone::CScopedTimeZone(const char* tz) {
+    if (const char* old = getenv("TZ")) {
+        m_old = old;
+        m_hadOld = true;
+    }
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+CScopedTimeZone::~CScopedTimeZone() {
+    if (m_hadOld)
+        setenv("TZ", m_old.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+CFixedClock::CFixedClock(time_t at, int ms) { CClock::SetFixed(at, ms); }
+CFixedClock::~CFixedClock() { CClock::UseSystem(); }
+void CFixedClock::Advance(int seconds, int ms) { CClock::Advance(seconds, ms); }
+
+CScriptedUiHost::CScriptedUiHost() { SetUiHost(this); }
+CScriptedUiHost::~CScriptedUiHost() { SetUiHost(nullptr); }
+
+int CScriptedUiHost::MessageBox(const char* text, const char* title, unsigned type) {
+    boxes.push_back({text ? text : "", title ? title : "", type});
+    if (answers.empty()) return DefaultButton(type);
+    int r = answers.front();
+    answers.pop_front();
+    return r;
+}
+
+int CScriptedUiHost::Prompt(const char*, const char* label, CTxt& value) {
+    prompts.push_back(label ? label : "");
+    if (promptAnswers.empty()) return IDCANCEL;
+    value = promptAnswers.front().c_str();
+    promptAnswers.pop_front();
+    return IDOK;
+}
+
+void CScriptedUiHost::SetStatusText(const char* text) { statusTexts.push_back(text ? text : ""); }

@@ -1,0 +1,77 @@
+#pragma once
+// Shared test helpers: an isolated home folder, a fixed clock, a scripted UI host.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Core/Runtime/UiHost.h"
+
+// A fresh temporary folder set as CHRONOTALLY_HOME (and the working folder) for one test.
+class CTempHome {
+public:
+    CTempHome();
+    ~CTempHome();
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+    std::string m_oldCwd;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFileText(const std::string& path);
+// Writes text to a file, replacing it.
+void WriteFileText(const std::string& path, const std::string& text);
+
+// Seconds since the epoch of a local civil time (TZ of the process).
+time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// Sets TZ for the process and re-reads it; restores the old value on destruction.
+class CScopedTimeZone {
+public:
+    explicit CScopedTimeZone(const char* tz);
+    ~CScopedTimeZone();
+
+private:
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
+// Fixes the system clock seam for a test and returns to the system clock afterwards.
+class CFixedClock {
+public:
+    explicit CFixedClock(time_t at, int ms = 0);
+    ~CFixedClock();
+    void Advance(int seconds, int ms = 0);
+};
+
+// A UI host that records every request and answers from a script (default button when empty).
+class CScriptedUiHost : public CUiHost {
+public:
+    struct Box {
+        std::string text, title;
+        unsigned type;
+    };
+    CScriptedUiHost();  // installs itself
+    ~CScriptedUiHost() override;  // restores the headless default
+
+    int MessageBox(const char* text, const char* title, unsigned type) override;
+    int Prompt(const char* title, const char* label, CTxt& value) override;
+    void SetStatusText(const char* text) override;
+
+    std::deque<int> answers;               // next message-box results
+    std::deque<std::string> promptAnswers;  // next prompt answers (IDOK); empty: IDCANCEL
+    std::vector<Box> boxes;                // every message box shown
+    std::vector<std::string> prompts;      // every prompt label
+    std::vector<std::string> statusTexts;
+};
+
+// A test whose process runs in its own temporary home folder.
+class HomeTest : public ::testing::Test {
+protected:
+    CTempHome home;
+};
