@@ -1,8 +1,16 @@
 #pragma once
 // CTxt: the system's owned, growable, NUL-terminated byte string, and the free text
 // functions on plain character buffers (strfld, FieldCount, CompareNoCase ...).
+//
+// Storage: the buffer comes from malloc and is sized exactly new length + 2 whenever it must
+// grow (no geometric growth, it never shrinks except by release). Allocation failure throws
+// std::bad_alloc, the only exception the class raises. Operations that report failure return a
+// negative number and, for file operations, replace the text with the message.
+// A text may hold NUL bytes inside its length after LoadFromFile, BinaryRead or ConvHex(0);
+// its C-string view then ends at the first NUL.
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 #include "Core/Text/Compat.h"
@@ -10,10 +18,11 @@
 class CTxtArray;
 
 class CTxt {
-public:
+  public:
     CTxt();
     CTxt(const char* s);
     CTxt(const CTxt& other);
+    CTxt(CTxt&& other) noexcept;
     ~CTxt();
 
     // Storage and access.
@@ -22,7 +31,8 @@ public:
     void ReleaseBuffer();
     void SetTxt(const char* s);
     CTxt& operator=(const char* s);
-    CTxt& operator=(const CTxt& other);
+    CTxt& operator=(const CTxt& other);  // a text without buffer releases this one too
+    CTxt& operator=(CTxt&& other) noexcept;
     CTxt& operator+=(const char* s);
     operator const char*();
     operator const char*() const;  // never null: "" for a text without buffer
@@ -43,6 +53,7 @@ public:
     int InsertAt(int pos, char c);
     void SetTxtFixLen(const char* s, int n);
     int FillChar(char c, int n);
+    // Every element followed by CR LF; defined with the text array (TxtFromArray.cpp).
     int LoadFromArray(CTxtArray* a);
 
     // Editing.
@@ -99,24 +110,41 @@ public:
     int PrintFile(const char* path, int recordLength, int withOffsets);
 
     // Formatting and messages.
+    // Format/FormatV: printf formatting, cut to kMaxFormatLength characters. Returns the new
+    // length; -1 (text empty) for a null format or an encoding error.
+    // Format(id, ...) takes the format from LoadStringResource(id); an unknown id leaves the
+    // text empty and returns -1.
     int Format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     int Format(unsigned id, ...);
-    int FormatV(const char* fmt, va_list args);
+    int FormatV(const char* fmt, va_list args) __attribute__((format(printf, 2, 0)));
+    // FormatMessage: inserts %1 .. %99 from the arguments, which are const char* texts unless
+    // the insert names a printf conversion as in "%1!d!" (d i u x X o c take an int, with l or
+    // ll a long or long long; e f g a a double; s a text; width and precision may be given,
+    // '*' is not supported). Escapes: %% -> '%', %n -> CR LF, %r -> CR, %t -> TAB,
+    // %. -> '.', %! -> '!', "% " -> ' ', %0 ends the text. Any other '%' is copied. The caller
+    // passes at least as many arguments as the highest insert number. Returns the new length;
+    // the id form returns -1 (text empty) for an unknown id.
     int FormatMessage(const char* fmt, ...);
     int FormatMessage(unsigned id, ...);
+    int FormatMessageV(const char* fmt, va_list args);
+    // The C library's text for errno (at most 1000 characters); returns the length.
     int GetSysErrMsg();
     static void Shutdown() {}
 
-private:
-    int Reserve(int length);  // ensures capacity >= length + 2, keeping the text
+    static constexpr int kMaxFormatLength = 100000;
+
+  private:
+    void Reserve(int length);                         // capacity >= length + 2, text kept
+    void Assign(const char* s, size_t length);        // copies length bytes (s may be inside data)
+    void Adopt(char* buf, int length, int capacity);  // takes a malloc'd buffer
 
     char* m_data = nullptr;
     int m_length = 0;
     int m_capacity = 0;
 };
 
-// The program's string table used by Format(unsigned id, ...) and FormatMessage(unsigned id, ...).
-// Returns null when the id is unknown.
+// The program's string table used by Format(unsigned id, ...) and FormatMessage(unsigned id, ...)
+// (Core/Text/StringTable.cpp). Returns null when the id is unknown.
 const char* LoadStringResource(unsigned id);
 
 // Free functions on plain character buffers.
