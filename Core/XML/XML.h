@@ -99,7 +99,7 @@ class CXML {
     void CloseElement(const char* tagStart, const char* name, size_t len, bool withEndTag);
     void DecodeEntity();
     void CheckOpenTags();
-    void ShowBoxes();
+    void ShowBoxes(int firstError, bool withWarnings);
     XML_TAGITEM* PushTag(const char* name, size_t len);
 
     char Next();
