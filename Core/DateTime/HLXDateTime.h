@@ -1,0 +1,118 @@
+#pragma once
+// CHLXDateTime: the six-byte local date-time (year - 1900, month, day, hour, minute,
+// second; all zero = empty) with packed forms yyyymmdd / hhmmss and calendar arithmetic
+// through Julian day numbers.
+//
+// Representable years are 1900-2155 (the Year byte). Setters reject a year outside that
+// range (result -1, value unchanged) instead of wrapping it; shifts stop at 1900-01-01
+// and 2155-12-31 rather than wrap around.
+
+#include <cstdint>
+
+#include "Core/Text/Compat.h"
+
+// The bare record: no constructor, so it can live in unions and raw records.
+class CHLXDateTimePlain {
+  public:
+    unsigned char Year;  // calendar year - 1900
+    unsigned char Month;
+    unsigned char Day;
+    unsigned char Hour;
+    unsigned char Minute;
+    unsigned char Second;
+
+    // -1, 0, 1 field by field; depth 1-5 stops after that many fields. Null other: 99.
+    int Compare(const CHLXDateTimePlain* other, int depth = 6) const;
+};
+
+class CHLXDateTime : public CHLXDateTimePlain {
+  public:
+    CHLXDateTime() { Reset(); }
+    CHLXDateTime& operator=(const CHLXDateTimePlain& other) {
+        Copy(&other);
+        return *this;
+    }
+    // A plain record stored elsewhere, seen as a full value (same six bytes).
+    static CHLXDateTime* FromPlain(CHLXDateTimePlain* p) { return static_cast<CHLXDateTime*>(p); }
+
+    // State and validity.
+    void Reset();
+    int IsEmpty() const;
+    int IsFilled() const { return IsEmpty() ? 0 : 1; }
+    int IsValid() const;
+    static int IsDate(unsigned n);
+    static int IsTime(unsigned n);
+    void Copy(const CHLXDateTimePlain* other);
+    int GetYear() const { return Year + 1900; }
+    int FixDate();
+
+    // Comparison; a null other means now.
+    int Compare(const CHLXDateTimePlain* other, int depth = 6) const;
+    int SameDate(const CHLXDateTimePlain* other) const;
+
+    // Setting.
+    int SetNow();
+    int SetNowGMT();
+    int SetNowEST();
+    int SetDT(const SYSTEMTIME* st);
+    int SetDT(unsigned date, unsigned time);
+    int SetDTUnix(long t);
+    int SetDTFloat(double d);
+    int SetDTJul(int jdn);
+    int SetTimeSec(int s);
+    int SetTime(unsigned char h, unsigned char m, unsigned char s);
+    int SetTimeHMS(int hhmmss);
+    int AdjToLocal();
+
+    // Reading.
+    int GetDate(int mode = 0) const;
+    int GetTime() const { return Hour * 10000 + Minute * 100 + Second; }
+    int GetTimeSec() const { return Hour * 3600 + Minute * 60 + Second; }
+    int GetTimeShift(int delta) const;
+    void GetSYSTEMTIME(SYSTEMTIME* st) const;
+    double GetDateFloat() const;
+    int GetJulian() const;
+    int GetJulianWeek(int mondayFirst = 0) const;
+    int GetWeekDay(int mondayFirst = 0) const;
+    int GetWeekStart(int mondayFirst = 0) const;
+    static int Jan1(int year);
+    static int DayYear(int year);
+    static int DayMonth(int year, int month);
+    // 64-bit: yymmdd * 10,000 no longer fits 32 bits from 2022 on.
+    long long GetIntervalIdx(int seconds, int offset = 0) const;
+    static int GetDateMDY(int y, int m, int d);
+    static int GetTimeHMS(int h, int m, int s);
+
+    // Differences from this value to the other (now when null; the first four also when
+    // the other is empty); GetDiffMonth has the opposite sign.
+    int GetDiffSec(const CHLXDateTimePlain* other = nullptr) const;
+    long long GetDiffSecBig(const CHLXDateTimePlain* other = nullptr) const;
+    double GetDiffDays(const CHLXDateTimePlain* other = nullptr) const;
+    int GetDiffSecSpan(const CHLXDateTimePlain* other = nullptr) const;
+    double GetDiffDaysSpan(const CHLXDateTimePlain* other = nullptr);
+    double GetDiffMonth(const CHLXDateTimePlain* other = nullptr) const;
+
+    // Shifting in place.
+    void ShiftYear(int n);
+    void ShiftMonth(int n);
+    void ShiftDate(int n);
+    void ShiftTime(int seconds);
+    void RoundToNearestSec(int step, int up = 0);
+
+  private:
+    // Month and day form a real calendar date (the time is not looked at).
+    bool IsDateValid() const;
+    // Sets the date from a Julian day number; false (nothing set) outside 1900-2155.
+    bool SetDateFromJulian(long long jdn);
+    void StepDay(int dir);
+};
+
+static_assert(sizeof(CHLXDateTimePlain) == 6, "the date-time record is six bytes");
+static_assert(sizeof(CHLXDateTime) == 6, "CHLXDateTime adds no field");
+
+class CHLXDateTimeInterval {
+  public:
+    CHLXDateTime Start;
+    CHLXDateTime End;
+    int32_t Value = 0;
+};
