@@ -80,7 +80,7 @@ std::string ComputeAppDir() {
         std::string dir = exe.substr(0, slash);
         StripBuildFolder(dir.data());
         dir.resize(strlen(dir.c_str()));
-        if (dir.empty()) dir = "/";
+        if (dir.empty()) dir.push_back('/');
         if (access(dir.c_str(), W_OK) == 0) return dir;
     }
     std::string dir = UserDataHome() + "/chronotally";
