@@ -13,7 +13,10 @@ namespace {
 
 class IniTest : public HomeTest {
   protected:
-    void SetUp() override { SetProgramName("KRNMgr"); }
+    void SetUp() override {
+        ResetAppDirCache();
+        SetProgramName("KRNMgr");
+    }
     std::string Own() const { return home.File("KRNMgr.ini"); }
 };
 
