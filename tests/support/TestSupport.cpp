@@ -69,12 +69,40 @@ CScopedTimeZone::~CScopedTimeZone() {
     tzset();
 }
 
-CFixedClock::CFixedClock(time_t at, int ms) { CClock::SetFixed(at, ms); }
-CFixedClock::~CFixedClock() { CClock::UseSystem(); }
-void CFixedClock::Advance(int seconds, int ms) { CClock::Advance(seconds, ms); }
+CScopedEnv::CScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = getenv(name)) {
+        m_old = old;
+        m_hadOld = true;
+    }
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
 
-CScriptedUiHost::CScriptedUiHost() { SetUiHost(this); }
-CScriptedUiHost::~CScriptedUiHost() { SetUiHost(nullptr); }
+CScopedEnv::~CScopedEnv() {
+    if (m_hadOld)
+        setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
+CFixedClock::CFixedClock(time_t at, int ms) {
+    CClock::SetFixed(at, ms);
+}
+CFixedClock::~CFixedClock() {
+    CClock::UseSystem();
+}
+void CFixedClock::Advance(int seconds, int ms) {
+    CClock::Advance(seconds, ms);
+}
+
+CScriptedUiHost::CScriptedUiHost() {
+    SetUiHost(this);
+}
+CScriptedUiHost::~CScriptedUiHost() {
+    SetUiHost(nullptr);
+}
 
 int CScriptedUiHost::MessageBox(const char* text, const char* title, unsigned type) {
     boxes.push_back({text ? text : "", title ? title : "", type});
@@ -92,4 +120,28 @@ int CScriptedUiHost::Prompt(const char*, const char* label, CTxt& value) {
     return IDOK;
 }
 
-void CScriptedUiHost::SetStatusText(const char* text) { statusTexts.push_back(text ? text : ""); }
+int CScriptedUiHost::ChooseColor(COLORREF& rgb) {
+    ++colorRequests;
+    if (colorAnswers.empty()) return 0;
+    rgb = colorAnswers.front();
+    colorAnswers.pop_front();
+    return 1;
+}
+
+int CScriptedUiHost::ChooseFont(CFontDesc& font) {
+    fontRequests.push_back(font);
+    if (fontAnswers.empty()) return 0;
+    font = fontAnswers.front();
+    fontAnswers.pop_front();
+    return 1;
+}
+
+void CScriptedUiHost::SetWaitCursor(int on) {
+    waitCursor.push_back(on);
+}
+void CScriptedUiHost::SetStatusText(const char* text) {
+    statusTexts.push_back(text ? text : "");
+}
+void CScriptedUiHost::Invalidate() {
+    ++invalidations;
+}

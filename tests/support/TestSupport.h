@@ -12,13 +12,13 @@
 
 // A fresh temporary folder set as CHRONOTALLY_HOME (and the working folder) for one test.
 class CTempHome {
-public:
+  public:
     CTempHome();
     ~CTempHome();
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
     std::string m_oldCwd;
 };
@@ -32,18 +32,29 @@ void WriteFileText(const std::string& path, const std::string& text);
 time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 // Sets TZ for the process and re-reads it; restores the old value on destruction.
 class CScopedTimeZone {
-public:
+  public:
     explicit CScopedTimeZone(const char* tz);
     ~CScopedTimeZone();
 
-private:
+  private:
     std::string m_old;
+    bool m_hadOld = false;
+};
+
+// Sets (or, with null, removes) an environment variable; restores it on destruction.
+class CScopedEnv {
+  public:
+    CScopedEnv(const char* name, const char* value);
+    ~CScopedEnv();
+
+  private:
+    std::string m_name, m_old;
     bool m_hadOld = false;
 };
 
 // Fixes the system clock seam for a test and returns to the system clock afterwards.
 class CFixedClock {
-public:
+  public:
     explicit CFixedClock(time_t at, int ms = 0);
     ~CFixedClock();
     void Advance(int seconds, int ms = 0);
@@ -51,27 +62,37 @@ public:
 
 // A UI host that records every request and answers from a script (default button when empty).
 class CScriptedUiHost : public CUiHost {
-public:
+  public:
     struct Box {
         std::string text, title;
         unsigned type;
     };
-    CScriptedUiHost();  // installs itself
+    CScriptedUiHost();            // installs itself
     ~CScriptedUiHost() override;  // restores the headless default
 
     int MessageBox(const char* text, const char* title, unsigned type) override;
     int Prompt(const char* title, const char* label, CTxt& value) override;
+    int ChooseColor(COLORREF& rgb) override;
+    int ChooseFont(CFontDesc& font) override;
+    void SetWaitCursor(int on) override;
     void SetStatusText(const char* text) override;
+    void Invalidate() override;
 
-    std::deque<int> answers;               // next message-box results
+    std::deque<int> answers;                // next message-box results
     std::deque<std::string> promptAnswers;  // next prompt answers (IDOK); empty: IDCANCEL
-    std::vector<Box> boxes;                // every message box shown
-    std::vector<std::string> prompts;      // every prompt label
+    std::deque<COLORREF> colorAnswers;      // next colours chosen; empty: cancelled
+    std::deque<CFontDesc> fontAnswers;      // next fonts chosen; empty: cancelled
+    std::vector<Box> boxes;                 // every message box shown
+    std::vector<std::string> prompts;       // every prompt label
+    std::vector<CFontDesc> fontRequests;    // the font each chooser started from
+    int colorRequests = 0;
+    std::vector<int> waitCursor;  // every SetWaitCursor argument
     std::vector<std::string> statusTexts;
+    int invalidations = 0;
 };
 
 // A test whose process runs in its own temporary home folder.
 class HomeTest : public ::testing::Test {
-protected:
+  protected:
     CTempHome home;
 };
