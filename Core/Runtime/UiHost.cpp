@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Core/Runtime/Log.h"
+
 namespace {
 CUiHost g_headless;
 CUiHost* g_host = nullptr;
@@ -11,8 +13,8 @@ std::string g_title = "Chronotally";
 
 int CUiHost::DefaultButton(unsigned type) {
     static const int buttons[][3] = {
-        {IDOK, IDOK, IDOK},          {IDOK, IDCANCEL, IDCANCEL},  {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL},     {IDYES, IDNO, IDNO},         {IDRETRY, IDCANCEL, IDCANCEL},
+        {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
+        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
     };
     unsigned set = type & MB_TYPEMASK;
     if (set > 5) set = 0;
@@ -22,18 +24,43 @@ int CUiHost::DefaultButton(unsigned type) {
 }
 
 int CUiHost::MessageBox(const char* text, const char* title, unsigned type) {
-    std::fprintf(stderr, "%s: %s\n", title ? title : GetProgramTitle(), text ? text : "");
+    const char* t = title ? title : GetProgramTitle();
+    const char* s = text ? text : "";
+    // The log reports an over-long text in a message box, which lands here again: keep the
+    // logged text well inside the log's limit, and never log from a nested call.
+    static thread_local bool inBox = false;
+    if (!inBox) {
+        inBox = true;
+        LOGTRACE("UiHost", 1, "%.200s: %.9000s", t, s);
+        inBox = false;
+    }
+    std::fprintf(stderr, "%s: %s\n", t, s);
     return DefaultButton(type);
 }
 
-int CUiHost::Prompt(const char*, const char*, CTxt&) { return IDCANCEL; }
-int CUiHost::ChooseColor(COLORREF&) { return 0; }
+int CUiHost::Prompt(const char*, const char*, CTxt&) {
+    return IDCANCEL;
+}
+int CUiHost::ChooseColor(COLORREF&) {
+    return 0;
+}
+int CUiHost::ChooseFont(CFontDesc&) {
+    return 0;
+}
 void CUiHost::SetWaitCursor(int) {}
 void CUiHost::SetStatusText(const char*) {}
 void CUiHost::Invalidate() {}
 
-CUiHost& GetUiHost() { return g_host ? *g_host : g_headless; }
-void SetUiHost(CUiHost* host) { g_host = host; }
+CUiHost& GetUiHost() {
+    return g_host ? *g_host : g_headless;
+}
+void SetUiHost(CUiHost* host) {
+    g_host = host;
+}
 
-const char* GetProgramTitle() { return g_title.c_str(); }
-void SetProgramTitle(const char* title) { g_title = title ? title : ""; }
+const char* GetProgramTitle() {
+    return g_title.c_str();
+}
+void SetProgramTitle(const char* title) {
+    g_title = title ? title : "";
+}

@@ -1,8 +1,9 @@
 #pragma once
-// CUiHost: the one way system code reaches the user (message boxes, prompts, colour
-// choice, wait cursor, status text, repaint). Programs install a toolkit implementation;
+// CUiHost: the one way system code reaches the user (message boxes, prompts, colour and
+// font choice, wait cursor, status text, repaint). Programs install a toolkit implementation;
 // without one a headless default answers, and tests install a scripted host.
 
+#include "Core/Runtime/FontDesc.h"
 #include "Core/Text/Compat.h"
 
 class CTxt;
@@ -29,16 +30,22 @@ enum : unsigned {
 enum { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 class CUiHost {
-public:
+  public:
     virtual ~CUiHost() = default;
 
     // Shows text with the buttons and icon of type; returns the ID of the button chosen.
-    // Headless: writes "title: text" to standard error and returns the default button.
+    // Headless: logs "title: text" (category "UiHost", level 1), writes it to standard error
+    // and returns the default button.
     virtual int MessageBox(const char* text, const char* title, unsigned type);
     // One-line input; value holds the initial text and receives the answer. IDOK or IDCANCEL.
+    // Headless: IDCANCEL, value unchanged.
     virtual int Prompt(const char* title, const char* label, CTxt& value);
-    // Colour chooser; 1 when rgb was changed by the user, else 0.
+    // Colour chooser; 1 when rgb was changed by the user, else 0 (headless: 0).
     virtual int ChooseColor(COLORREF& rgb);
+    // Font chooser starting from font; 1 when the user chose one (font holds it), else 0
+    // (headless: 0, font unchanged).
+    virtual int ChooseFont(CFontDesc& font);
+    // Headless: the last three do nothing.
     virtual void SetWaitCursor(int on);
     virtual void SetStatusText(const char* text);
     virtual void Invalidate();
