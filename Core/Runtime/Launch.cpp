@@ -104,9 +104,11 @@ bool ProgramExists(const std::string& word) {
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        if (isExec(dir + "/" + word)) return true;
+        std::string dir(dirs, start, end - start);
+        if (dir.empty()) dir.push_back('.');  // an empty entry is the working folder
+        dir += '/';
+        dir += word;
+        if (isExec(dir)) return true;
         start = end + 1;
     }
     return false;
