@@ -233,6 +233,11 @@ int CTxt::InsertAt(int pos, char c) {
 
 void CTxt::SetTxtFixLen(const char* s, int n) {
     if (n < 0) n = 0;
+    std::string copy;
+    if (s && m_data && s >= m_data && s < m_data + m_capacity) {
+        copy = s;  // growing would free the source
+        s = copy.c_str();
+    }
     Reserve(n);
     int i = 0;
     for (; s && i < n && s[i]; ++i) m_data[i] = s[i];

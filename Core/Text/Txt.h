@@ -77,14 +77,17 @@ class CTxt {
     static int FindStringArray(CStringArray& a, const char* s);
     int GetField(const char* src, char delim, int trimRight);
 
-    // Conversions; each replaces the text and returns the new length.
+    // Conversions; each replaces the text and returns the new length. ConvHTM2TXT drops a
+    // decoded NUL byte ("%00") rather than cutting the text there. ConvHex(0) keeps decoded NUL
+    // bytes inside the length (the reverse of ConvHex(1)) and returns -2, text unchanged, for an
+    // odd number of characters; both forms return -1 for an empty text.
     int ConvTxt2XML();
     int ConvXML2Txt();
     int ConvHTM2TXT();
     int ConvCRLF(int decode);
     int ConvHex(int encode);
 
-    // Numbers and hexadecimal.
+    // Numbers and hexadecimal. GetHex and MakeHexValue work on the low 32 bits.
     int MakeValueTxt(double v, int decimals);
     const char* GetHex(unsigned long v, int bytes);
     int MakeHexValue(int v, int digits);
@@ -100,9 +103,15 @@ class CTxt {
     int MakeFileName(const char* name, const char* ext);
     int AddToFn(const char* suffix, int dash);
     int AppendFileLocation(const char* file, int line, const char* fmt = nullptr);
+    // The first unused name of pattern, whose run of two or more '%' is the zero-padded number:
+    // returns the number (the text holds the name), -1 without a run (message in the text).
     int GetNextFile(const char* pattern);
 
-    // Files.
+    // Files. Failures replace the text with the message. SaveToFile returns -2 ("Cannot write
+    // '%s' (%s)") when the bytes could not all be written. BinaryRead rejects a count below 1
+    // and leaves the text unchanged on -1. PrintFile dumps 2-byte records for recordLength 2
+    // and 4-byte records otherwise; the text holds the dump afterwards, -4 when it cannot be
+    // written.
     int LoadFromFile(const char* path);
     int SaveToFile(const char* path, int append = 0);
     int BinarySave(FILE* f);
@@ -148,12 +157,22 @@ class CTxt {
 const char* LoadStringResource(unsigned id);
 
 // Free functions on plain character buffers.
+
+// Copies fields from..to (1-based, inclusive, delimiters between them kept) into dst, at most
+// dstSize - 1 characters (nothing at all written for dstSize < 1). to 0 means from; 99 is the
+// last field, negative numbers count from the end. With delim ' ' leading blanks are skipped and
+// a run of blanks is one delimiter. Returns the length copied, 0 when the fields do not exist,
+// -1 for a bad range.
 int strfld(const char* src, char delim, int from, int to, char* dst, int dstSize);
+// Number of delimited fields; a trailing empty field is not counted ('a/b/' has 2).
 int FieldCount(const char* s, char delim);
 int FieldInt(const char* s, char delim, int n);
 int TrimBlanks(char* s);
 int TrimQuotes(char* s, char c);
+// Only a plain fraction (digits after the point) is touched.
 int StripZeros(char* s, int always);
+// 0 equal (mode 1), a a prefix of b (mode 2) or either a prefix of the other (other modes);
+// 1 at a differing character, 2 when one ends too early for the mode, 3 for a null text.
 int CompareNoCase(const char* a, const char* b, int mode);
 int FindNoCase(const char* text, const char* sub);
 int FindCharInSet(char c, const char* set);

@@ -51,6 +51,10 @@ TEST(TxtStorage, SelfReferencesSurviveReallocation) {
     EXPECT_STREQ(t, "<abc|abc>");
     t = t;
     EXPECT_STREQ(t, "<abc|abc>");
+    CTxt u("ab");
+    u.SetTxtFixLen(u.GetData(), 6);
+    EXPECT_STREQ(u, "ab");
+    EXPECT_EQ(u.GetCapacity(), 8);
 }
 
 TEST(TxtStorage, CopyAndAssign) {
