@@ -5,7 +5,9 @@
 // is drawn on standard error when it is a terminal, and nothing happens otherwise.
 //
 // Texts handed to a sink have the protocol's form "<percent>\t<message>" ("50.0\t2 of 3 - x");
-// ProgressMessage gives the part after the tab.
+// ProgressMessage gives the part after the tab. A sink is called on the reporting thread (the
+// sample generator reports from its worker): a toolkit sink hands the call to its GUI thread.
+// The switch-off state is process-wide and unlocked, like the rest of this module.
 
 #include <cstdio>
 
