@@ -11,6 +11,8 @@
 
 #include "Core/Text/Compat.h"
 
+class CTxt;
+
 // The bare record: no constructor, so it can live in unions and raw records.
 class CHLXDateTimePlain {
   public:
@@ -99,6 +101,39 @@ class CHLXDateTime : public CHLXDateTimePlain {
     void ShiftTime(int seconds);
     void RoundToNearestSec(int step, int up = 0);
 
+    // Text forms (HLXDateTimeText*.cpp). Keywords "Now", "Today", "NowEST", "TodayEST" and
+    // "LIVE" are recognised case-insensitively. Setters return 0 on success.
+    int SetDT(const char* text);       // -1 bad date, -2 bad time
+    int SetDTCheck(const char* text);  // SetDT, then -1 unless the value is valid
+    int SetDate(const char* text);     // date from ParseDateTxt, time 00:00:00; -1 bad date
+    int SetTime(const char* text);     // time only, "PM" honoured; -2 bad time
+    int SetDTJul(const char* text);
+    int SetDTDash(const char* text, int order);  // 1 when the result is valid, else 0
+    // which: 'A' access, 'C' creation, 'M' last write, 'S' status modification time.
+    int SetDTFile(const char* path, char which);
+
+    // yyyymmdd of a date with month names; 1 bad year, 2 bad month, 3 bad day.
+    static int GetDateAlpha(const char* text, int yPos, int mPos, int dPos, char delim);
+    // hhmmss, decimal hours allowed ("1.5"); -1 bad hour, -2 bad minute, -3 bad second.
+    static int GetTimeAlpha(const char* text);
+    static int GetMonthTxt(int month, CTxt& out, int shortForm = 0);
+    static int GetWeekDayTxt(int day, CTxt& out, int shortForm = 0, int mondayFirst = 0);
+    static int GetWeekDayVal(const char* text, int mondayFirst = 0);
+
+    // The numbered text forms 0-18. GetStr leaves out unchanged for an unknown number,
+    // GetTxt empties it; both return the length, -1 for an unknown number.
+    int GetStr(CString& out, int format) const;
+    int GetTxt(CTxt& out, int format) const;
+    // Duration from this value to the other (now when null or empty) in words.
+    int GetDurTxt(CTxt& out, const CHLXDateTimePlain* other = nullptr) const;
+    int GetDurTxtHMS(CTxt& out, const CHLXDateTimePlain* other = nullptr) const;
+
+    // Today as format 12 (mm/dd/yyyy), now as format 9; return the length.
+    static int GetCurrDateCTxt(CTxt& out);
+    static int GetCurrDate(CString& out);
+    static int GetCurrDateTimeCTxt(CTxt& out);
+    static int GetCurrDateTime(CString& out);
+
   private:
     // Month and day form a real calendar date (the time is not looked at).
     bool IsDateValid() const;
@@ -106,6 +141,12 @@ class CHLXDateTime : public CHLXDateTimePlain {
     bool SetDateFromJulian(long long jdn);
     void StepDay(int dir);
 };
+
+// yyyymmdd of a US date ('3/12/2005', '3/12/05', '3/12', '20050312', '050312'); -1 unreadable,
+// -2 bad month, -3 bad day.
+int ParseDateTxt(const char* text);
+// hhmmss of '14:30', '14:30:05', '9', '930', '93000'; -1 bad hour, -2 bad minute, -3 bad second.
+int ParseTimeTxt(const char* text);
 
 static_assert(sizeof(CHLXDateTimePlain) == 6, "the date-time record is six bytes");
 static_assert(sizeof(CHLXDateTime) == 6, "CHLXDateTime adds no field");
