@@ -141,8 +141,8 @@ void CXML::Scan(const char* text, long size) {
                 }
                 break;
             case '/':
-                // An empty element written with a blank before "/>" after an attribute
-                // that was not read ("<b x='1'y='2'/>").
+                // The end of an empty element whose slash the attribute reader did not see
+                // ("<b x='1'y='2'/>", a line feed before "/>").
                 if (m_inTag && GetCurrTag()) {
                     if (!Deliver(XML_EV_ENDTAG)) break;
                     if (*m_p == 0) break;  // the text ended: reported as not closed
