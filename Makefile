@@ -1,7 +1,7 @@
 # Set-up and everyday commands; see README.md.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench format clean
+.PHONY: deps build run test bench format clean fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,17 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	@for b in build-release/bin/bench_*; do echo "== $$b"; $$b; done
+
+# libFuzzer run of the XML reader (clang only; new inputs go to build-fuzz/corpus, seeds stay).
+FUZZ_TIME ?= 60
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCHRONOTALLY_FUZZ=ON -DCHRONOTALLY_TESTS=OFF -DCHRONOTALLY_BENCH=OFF
+	cmake --build build-fuzz --target fuzz_xml_reader -j $(JOBS)
+	mkdir -p build-fuzz/corpus/xml
+	build-fuzz/bin/fuzz_xml_reader -max_total_time=$(FUZZ_TIME) -max_len=131072 \
+		-print_final_stats=1 build-fuzz/corpus/xml fuzz/corpus/xml
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -13,6 +13,12 @@ PACKAGES=(
     xvfb xauth xdotool poppler-utils
 )
 
+# Only for `make fuzz` (install-deps.sh --fuzz): the fuzzer build needs clang and its runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+if [ "${1:-}" = "--fuzz" ]; then
+    PACKAGES+=("${FUZZ_PACKAGES[@]}")
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
