@@ -24,7 +24,9 @@ void CClock::NowLocal(struct tm& out, int* ms) {
     if (ms) *ms = now.ms;
 }
 
-void CClock::SetFixed(time_t sec, int ms) { g_fixedMs = static_cast<long long>(sec) * 1000 + ms; }
+void CClock::SetFixed(time_t sec, int ms) {
+    g_fixedMs = static_cast<long long>(sec) * 1000 + ms;
+}
 
 void CClock::Advance(int seconds, int ms) {
     Instant now = Now();
@@ -32,6 +34,10 @@ void CClock::Advance(int seconds, int ms) {
     g_fixedMs += now.ms + ms;
 }
 
-void CClock::UseSystem() { g_fixedMs = -1; }
+void CClock::UseSystem() {
+    g_fixedMs = -1;
+}
 
-bool CClock::IsFixed() { return g_fixedMs.load() >= 0; }
+bool CClock::IsFixed() {
+    return g_fixedMs.load() >= 0;
+}

@@ -5,7 +5,7 @@
 #include <ctime>
 
 class CClock {
-public:
+  public:
     struct Instant {
         time_t sec;  // seconds since the epoch (UTC)
         int ms;      // milliseconds 0-999

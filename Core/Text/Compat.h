@@ -8,7 +8,7 @@
 
 // Owned text with value semantics (the framework's string class).
 class CString {
-public:
+  public:
     CString() = default;
     CString(const char* s) : m_s(s ? s : "") {}
     CString(const std::string& s) : m_s(s) {}
@@ -30,13 +30,13 @@ public:
     std::string& str() { return m_s; }
     bool operator==(const char* s) const { return m_s == (s ? s : ""); }
 
-private:
+  private:
     std::string m_s;
 };
 
 // Ordered list of CString (the framework's string array).
 class CStringArray {
-public:
+  public:
     int GetSize() const { return static_cast<int>(m_items.size()); }
     int GetUpperBound() const { return GetSize() - 1; }
     int Add(const char* s) {
@@ -59,7 +59,7 @@ public:
     void RemoveAll() { m_items.clear(); }
     bool IsEmpty() const { return m_items.empty(); }
 
-private:
+  private:
     std::vector<CString> m_items;
 };
 
