@@ -3,8 +3,8 @@
 // into a fixed buffer, so any length or byte content is safe.
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "Core/DateTime/HLXDateTime.h"
@@ -255,19 +255,18 @@ int CHLXDateTime::GetDateAlpha(const char* text, int yPos, int mPos, int dPos, c
 
     // The rebuilt forms below are always year/month/day (or /month/day), read as such
     // whatever positions the caller gave for the original text.
-    std::string rebuilt;
+    char rebuilt[40] = "";  // three ints of at most 11 characters and two slashes
     if (mPos == 2 && CountFields(s, '-') >= 3) {  // '12-Mar-2005'
         const int day = LeadingNumber(Field(s, '-', 1));
         const int month = MonthField(Field(s, '-', 2));
         const int year = LeadingNumber(Field(s, '-', 3));
-        rebuilt = std::to_string(year) + "/" + std::to_string(month) + "/" + std::to_string(day);
+        snprintf(rebuilt, sizeof rebuilt, "%d/%d/%d", year, month, day);
     } else if (yPos == -1) {  // 'Mar 12' without a year
         const int month = ShortMonth(BlankField(s, 1));
         if (month == 0) return 2;
-        rebuilt =
-            "/" + std::to_string(month) + "/" + std::to_string(LeadingNumber(BlankField(s, 2)));
+        snprintf(rebuilt, sizeof rebuilt, "/%d/%d", month, LeadingNumber(BlankField(s, 2)));
     }
-    if (!rebuilt.empty()) {
+    if (rebuilt[0]) {
         s = rebuilt;
         yPos = 1;
         mPos = 2;
