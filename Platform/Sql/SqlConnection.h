@@ -35,9 +35,10 @@ class CSqlStatement {
     virtual const CSqlColumnInfo& Column(int index) const = 0;  // 0-based
     // Case-insensitive lookup of a result column; -1 when absent.
     int ColumnIndex(const std::string& name) const;
-    // Value of a column (0-based) of the current row. Date and time columns come as Timestamp,
-    // integers as Int, floating-point as Double, exact numerics (NUMERIC, DECIMAL) as Text in
-    // plain decimal form so no digit is lost, binaries as Blob, the rest as Text.
+    // Value of a column (0-based) of the current row. Date and time columns come as Timestamp
+    // (SQLite: when the stored text is an ISO date), integers as Int, floating-point as Double,
+    // binaries as Blob, the rest as Text. Through ODBC exact numerics (NUMERIC, DECIMAL) come as
+    // Text in plain decimal form so no digit is lost; SQLite gives what the file stores.
     virtual CSqlValue GetValue(int index) = 0;
 
     // Rows changed by the last INSERT/UPDATE/DELETE; -1 when unknown.

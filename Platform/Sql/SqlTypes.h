@@ -116,7 +116,7 @@ struct CSqlForeignKey {
 enum class ESqlErrorClass {
     None = 0,
     Other = -1,
-    ConnectionLost = -97,  // 08S01, 08003, 08006, 08001
+    ConnectionLost = -97,  // 08S01, 08003, 08006, 08001, 57P01..57P03 (server shut down)
     Deadlock = -98,        // 40001, 40P01
     Timeout = -99,         // HYT00, HYT01, 57014
 };
