@@ -134,6 +134,15 @@ class CHLXDateTime : public CHLXDateTimePlain {
     static int GetCurrDateTimeCTxt(CTxt& out);
     static int GetCurrDateTime(CString& out);
 
+    // Internet time (InternetTime*.cpp, Core/DateTime/InternetTime.h): this value from a time
+    // page; text gets format 0 or a message; wait 1 polls for the page's next second.
+    int SetNowTimeEST(CTxt& text, int wait);
+    int SetNowTimeGov(CTxt& text, int wait);
+    int SetNowNavy(CString& text, int wait);
+    int SetNowURL();
+    // Sets the computer's clock to this value taken as universal time.
+    int SyncGMT(CTxt& text, float* adjusted);
+
   private:
     // Month and day form a real calendar date (the time is not looked at).
     bool IsDateValid() const;
