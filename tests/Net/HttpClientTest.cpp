@@ -43,6 +43,7 @@ class HttpClientTest : public HomeTest {
         });
     }
 
+    CScopedEnv noProxy{"no_proxy", "127.0.0.1"};  // a proxy of the machine must not step in
     Server server{Answer};
     int connects = 0;
 };

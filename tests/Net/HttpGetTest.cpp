@@ -44,6 +44,7 @@ class HttpGetTest : public HomeTest {
         return all;
     }
 
+    CScopedEnv noProxy{"no_proxy", "127.0.0.1"};  // a proxy of the machine must not step in
     Server server{[this](const Server::Request& r, int) {
         std::string p = r.path;
         if (p == "/page") return Server::Response(200, "<html><b>Hello</b></html>");

@@ -82,6 +82,7 @@ class InternetTimeTest : public HomeTest {
         IniWriteTxt(kInternetSection, kInternetFetchMax, std::to_string(n).c_str());
     }
 
+    CScopedEnv noProxy{"no_proxy", "127.0.0.1"};  // a proxy of the machine must not step in
     Server server{Answer};
 };
 
