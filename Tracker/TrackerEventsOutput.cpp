@@ -1,0 +1,182 @@
+// CTrackerModel: the event line and the event outputs (memory and history file).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Core/Runtime/Files.h"
+#include "Tracker/Duration.h"
+#include "Tracker/TrackerModel.h"
+
+namespace {
+
+const char kHeader[] =
+    "UserID,Category,ItemName,Start,End,Duration(Min),Duration(Sec),Level,Type,Rate,ItemPath";
+
+// Appends ",%d".
+void AppendInt(CTxt& out, int v) {
+    char buf[24];
+    snprintf(buf, sizeof buf, ",%d", v);
+    out += buf;
+}
+
+void AppendText(CTxt& out, const char* text) {
+    out.Add(',');
+    AppendEventField(out, text);
+}
+
+}  // namespace
+
+int CTrackerModel::FormatEventLine(const CTaskItem* item, CTxt& out, CTrackerModel* model) {
+    out.Empty();
+    const int system = GetSystemEvent(item);
+    if (system == EVT_HEADER) {
+        out = kHeader;
+        return out.GetLength();
+    }
+    if (!model && system < 0) model = item->model;
+    if (!model) return 0;
+
+    CTxt user, category, name, start, end, duration, type, rate, path;
+    model->GetUserId(user);
+    int seconds = 0, level = 0;
+    if (system < 0) {
+        item->GetCategoryName(category);
+        name = item->name;
+        item->start.GetTxt(start, 9);
+        item->end.GetTxt(end, 9);
+        seconds = item->start.GetDiffSec(&item->end);
+        level = item->level + 1;
+        GetLevelName(item->level, type);
+        type.MakeUpper();
+        const float r = item->GetEffectiveRate();
+        if (r > 0) rate.Format("%.2f", static_cast<double>(r));
+        item->GetItemPath(path);
+    } else {
+        name = system == EVT_LOGIN ? "Login" : "Logout";
+        path = name;
+        type = "SYSTEM";
+        model->loginTime.GetTxt(start, 9);
+        if (system == EVT_LOGOUT) {
+            // End and duration from one reading of the clock.
+            CHLXDateTime now;
+            now.SetNow();
+            now.GetTxt(end, 9);
+            if (model->loginTime.IsValid()) seconds = model->loginTime.GetDiffSec(&now);
+        }
+    }
+    FormatDuration(duration, seconds);
+
+    AppendEventField(out, user);
+    AppendText(out, category);
+    AppendText(out, name);
+    AppendText(out, start);
+    AppendText(out, end);
+    AppendText(out, duration);
+    AppendInt(out, seconds);
+    AppendInt(out, level);
+    AppendText(out, type);
+    AppendText(out, rate);
+    AppendText(out, path);
+    return out.GetLength();
+}
+
+int CTrackerModel::GetHistoryPath(CTxt& out) const {
+    if (filePath.IsEmpty()) {
+        out = "Sample.csv";
+    } else {
+        filePath.GetFileTxt(6, out);
+        out += ".csv";
+    }
+    return out.GetLength();
+}
+
+int CTrackerModel::OutputEvent(CTaskItem* item, CTxt& error, char what) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    switch (what) {
+        case 'A': {
+            // Every output gets the event, whatever the earlier ones answered.
+            int result = OutputMemory(item, error);
+            result = OutputHistory(item, error);
+            if (flags & TRK_EVENTS_MDB) result = OutputAccess(item, error);
+            if (flags & TRK_EVENTS_ODBC) result = OutputOdbc(item, error);
+            return result;
+        }
+        case 'E':
+            return OutputMemory(item, error);
+        case 'C':
+            return OutputHistory(item, error);
+        case 'M':
+            return OutputAccess(item, error);
+        case 'S':
+            return OutputOdbc(item, error);
+        default:
+            error.Format("Unknown Output format %c", what);
+            return -1;
+    }
+}
+
+int CTrackerModel::OutputMemory(CTaskItem* item, CTxt& error) {
+    CTaskEvent* event = new CTaskEvent;
+    event->model = this;
+    if (events.Add(event) < 0) {
+        delete event;
+        error = "Out of memory";
+        return -1;
+    }
+    // The record holds what the history line says, so memory and file agree.
+    CTxt line;
+    FormatEventLine(item, line, this);
+    CTaskEvent parsed;
+    if (ReadEventLine(line.GetData() ? line.GetData() : const_cast<char*>(""), parsed)) {
+        event->start = parsed.start;
+        event->end = parsed.end;
+        event->level = parsed.level;
+        event->durationSeconds = parsed.durationSeconds;
+        event->rate = parsed.rate;
+        event->itemPath = parsed.itemPath;
+    }
+    CTxt text;
+    GetUserId(text);
+    event->userId = text;
+    if (GetSystemEvent(item) < 0) {
+        item->GetCategoryName(text);
+        event->category = text;
+    }
+    return 0;
+}
+
+int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
+    CTxt path;
+    GetHistoryPath(path);
+    const long long size = FileLength(path);
+    const int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error.Format("Cannot open '%s' (%s)", static_cast<const char*>(path), strerror(errno));
+        return -1;
+    }
+    // Header (for a new or empty file) and line go out in one append. A line cut short by an
+    // earlier crash or full disk is ended first, so it cannot swallow this one.
+    CTxt text, line;
+    char last = '\n';
+    if (size < 1) {
+        text = kHeader;
+        text += "\r\n";
+    } else if (pread(fd, &last, 1, size - 1) == 1 && last != '\n') {
+        text = "\r\n";
+    }
+    FormatEventLine(item, line, this);
+    text += line;
+    text += "\r\n";
+    const ssize_t wrote = write(fd, text.GetData(), static_cast<size_t>(text.GetLength()));
+    const int err = errno;
+    close(fd);
+    if (wrote != text.GetLength()) {
+        error.Format("Cannot write '%s' (%s)", static_cast<const char*>(path),
+                     wrote < 0 ? strerror(err) : "disk full");
+        return -2;
+    }
+    return 0;
+}

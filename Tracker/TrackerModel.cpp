@@ -1,0 +1,88 @@
+// CTrackerModel: construction with the tracker settings, clearing and destruction.
+
+#include "Tracker/TrackerModel.h"
+
+#include "Core/Runtime/Ini.h"
+
+namespace {
+
+// The tree's delete function: a node that carries an item takes the item with it.
+void DeleteNodeItem(PlainNode* node) {
+    CTaskItem* item = CTaskItem::FromNode(node);
+    if (!item) return;
+    if (item->model) item->model->ForgetItem(item);
+    delete item;
+}
+
+}  // namespace
+
+CTrackerModel::CTrackerModel() {
+    tree.SetIFDelNode(DeleteNodeItem);
+    events.SetSizeInit(1000, 0);
+    ReadSettings();
+    loginTime.SetNow();
+    // Today 00:00:00 up to the day after today 23:59:59.
+    rangeStart = loginTime;
+    rangeStart.SetTime(0, 0, 0);
+    rangeEnd = rangeStart;
+    rangeEnd.SetTime(23, 59, 59);
+    rangeEnd.ShiftDate(1);
+}
+
+CTrackerModel::~CTrackerModel() {
+    CTxt error;
+    FinishActive(nullptr);
+    OutputEvent(SystemEventItem(EVT_LOGOUT), error, 'A');
+    view = nullptr;
+    Clear();
+}
+
+void CTrackerModel::ReadSettings() {
+    const char* s = "KRNMgr";
+    pathLength = IniReadInt(s, "PathLength", 32);
+    if (pathLength < 20) {
+        pathLength = 20;
+        IniWriteTxt(s, "PathLength", "20");
+    }
+    auto setFlag = [this](unsigned flag, int on) {
+        if (on) {
+            flags |= flag;
+        } else {
+            flags &= ~flag;
+        }
+    };
+    setFlag(TRK_CONFIRM_DELETE, IniReadYesNo(s, "ConfirmDelete", 1));
+    setFlag(TRK_EVENTS_MDB, IniReadYesNo(s, "EventsMDB", 1));
+    setFlag(TRK_EVENTS_ODBC, IniReadYesNo(s, "EventsSS", 0));
+    setFlag(TRK_ALLOW_PARENT_SELECT, IniReadYesNo(s, "AllowParentSelect", 0));
+    setFlag(TRK_NO_TOOLTIP, !IniReadYesNo(s, "ShowTT", 1));
+    IniReadTxt(s, "ActiveMarker", "<< | >>", activeMarker);
+    IniWriteTxt(s, "ActiveMarker", activeMarker);
+    colWidth0 = IniReadFloat(s, "ColWidth0", 33.0f);
+    colWidth1 = IniReadFloat(s, "ColWidth1", 33.0f);
+    maxTipEvents = IniReadInt(s, "MaxTTEvents", 20);
+}
+
+void CTrackerModel::Clear() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    activeItem = nullptr;
+    hotItem = nullptr;
+    tree.ReleaseAllNodes();  // the delete function frees the items
+    RemoveAllEvents();
+    RemoveSummaryEntries();
+    systemSection = nullptr;
+    categorySection = nullptr;
+    InvalidateItemIndex();
+}
+
+void CTrackerModel::RemoveAllEvents() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (int i = 0; i < events.GetSize(); ++i) delete static_cast<CTaskEvent*>(events[i]);
+    events.RemoveAll();
+}
+
+void CTrackerModel::RemoveSummaryEntries() {
+    for (int i = 0; i < summaryEntries.GetSize(); ++i)
+        delete static_cast<CSummaryEntry*>(summaryEntries[i]);
+    summaryEntries.RemoveAll();
+}

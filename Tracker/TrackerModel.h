@@ -1,0 +1,231 @@
+#pragma once
+// CTrackerModel: everything the tracker holds for one document - the task tree (the element
+// tree of the document, whose category elements carry the CTaskItems), the running interval,
+// the event list, the statistics range, the tracker settings and the database managers.
+//
+// The class is declared here as a whole; its operations live in files by topic:
+//   TrackerModel.cpp        construction, settings, Clear, destruction
+//   TrackerItems*.cpp       building the items and the tree edits
+//   TrackerEvents*.cpp      tracking, event lines, event outputs, LoadEvents
+//   TrackerDocument.cpp     Load, Save, NewLayout
+//   TrackerModelStats.cpp   ranges, statistics, event lists and summary lines
+//
+// Threads: everything runs on the user-interface thread except the sample generator, which
+// holds `lock` for its whole run. Whatever changes the tree, the event list or the counters
+// takes `lock`; the user-interface entry points (Select, UpdateLive, the tree edits) only try
+// it and do nothing while a background run holds it, so the user interface never blocks.
+
+#include <array>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "Core/DateTime/HLXDateTime.h"
+#include "Core/Graph/GraphTypes.h"
+#include "Core/Text/PtrArray.h"
+#include "Core/Text/Txt.h"
+#include "Core/XML/RootPlainNode.h"
+#include "Tracker/TaskEvent.h"
+#include "Tracker/TaskItem.h"
+
+class CDbMgr;
+class CHLX_Font;
+class CKRNMgrView;
+class CReportEngine;
+class CTxtArray;
+
+// Model flags.
+enum : unsigned {
+    TRK_TRACK_WINDOW = 0x1,           // start-up has finished; window moves are saved
+    TRK_ROUND_BOXES = 0x2,            // boxes are drawn with rounded corners
+    TRK_UPDATING = 0x4,               // the tree is being changed; drawing skips the tree
+    TRK_MENU_CREATED = 0x8,           // the context menu exists
+    TRK_CONFIRM_DELETE = 0x10,        // ConfirmDelete
+    TRK_EVENTS_MDB = 0x20,            // EventsMDB: events also go to the local database
+    TRK_EVENTS_ODBC = 0x40,           // EventsSS: events also go to the ODBC database
+    TRK_ALLOW_PARENT_SELECT = 0x100,  // AllowParentSelect
+    TRK_CREATING_SAMPLE = 0x200,      // first-run sample data is being created
+    TRK_NO_TOOLTIP = 0x400,           // ShowTT is off
+};
+
+// MoveItem directions.
+enum { MOVE_UP = 1, MOVE_DOWN = 2, MOVE_TOP = 3, MOVE_BOTTOM = 4 };
+
+// Font slots of the model.
+enum { FONT_MAIN = 0, FONT_TIME = 1, FONT_SMALL = 2, FONT_TOOLTIP = 3, FONT_ACTIVE = 4 };
+
+// Per-item accumulator of one summary block.
+class CSummaryEntry {
+  public:
+    int level = 0;
+    int seconds = 0;
+    float charge = 0.0f;
+    int count = 0;
+    CTxt name;  // the item's path
+    CTaskItem* item = nullptr;
+};
+
+// The parsed ReportParameter fields 1-7 (1 = on).
+struct CReportOptions {
+    int charges = 1;          // field 1: charges column
+    int user = 0;             // field 2: user column
+    int category = 1;         // field 3: category column
+    int loginLogout = 1;      // field 4: Login/Logout lines
+    int categoryTotals = 1;   // field 5
+    int branchTotals = 1;     // field 6
+    int subBranchTotals = 0;  // field 7
+};
+
+class CTrackerModel {
+  public:
+    // Reads the tracker settings and sets the login time and today's statistics range.
+    CTrackerModel();
+    // Records the running interval and the Logout event, then clears the tree.
+    ~CTrackerModel();
+    CTrackerModel(const CTrackerModel&) = delete;
+    CTrackerModel& operator=(const CTrackerModel&) = delete;
+
+    // ---- Fields ----
+    CTxt title;                       // document title
+    CTxt fileName;                    // file name given by New and Save
+    CTxt filePath;                    // path of the open document; the CurrFile setting
+    CTxt activeMarker;                // ActiveMarker: "left|right"
+    CTxt message;                     // result text of a background sample-data run
+    CTxt tipText;                     // text of the event-list tooltip
+    CTaskItem* activeItem = nullptr;  // item being tracked
+    CTaskItem* hotItem = nullptr;     // item last highlighted by the mouse
+    int clientWidth = 0, clientHeight = 0;
+    int originX = 0, originY = 0;
+    int maxTipEvents = 20;                       // MaxTTEvents
+    float colWidth0 = 33.0f, colWidth1 = 33.0f;  // percent of the width
+    unsigned flags = TRK_ROUND_BOXES;            // TRK_*
+    POINT lastPoint;                             // last mouse position given to DispatchCommand
+    CHLXDateTime rangeStart, rangeEnd;           // statistics range
+    float progress = 100.0f;                     // status-bar percentage, 100 = idle
+    CReportOptions reportOptions;
+    int headerPending = 0;  // the summary header is still to be written
+    int pathLength = 32;    // PathLength, at least 20
+    RootPlainNode tree;     // element tree of the document
+    PlainNode* systemSection = nullptr;
+    PlainNode* categorySection = nullptr;
+    CHLXDateTime loginTime;       // when the model was created; start of Login and Logout
+    CTxt userId;                  // cached user name
+    CTxt reportParameter;         // ReportParameter text
+    CKRNMgrView* view = nullptr;  // the view, null before it exists
+    CHLX_Font* fonts[5] = {};     // FONT_MAIN ... FONT_ACTIVE
+    SPtrArray events;             // of CTaskEvent, owned
+    CDbMgr* accessDb = nullptr;   // local event database, or null
+    CDbMgr* odbcDb = nullptr;     // ODBC event database, or null
+    CReportEngine* reportEngine = nullptr;
+    std::recursive_mutex lock;            // guards statistics, event outputs and sample generation
+    std::thread* sampleThread = nullptr;  // running background sample generation
+    SPtrArray summaryEntries;             // of CSummaryEntry, owned
+
+    // Opens "Edit Task Item" on an item (set by the user interface; IDOK or IDCANCEL).
+    // Without it a new item simply keeps its name "(New)".
+    std::function<int(CTaskItem* item)> editItemDialog;
+
+    // ---- Tree and items (TrackerItems*.cpp) ----
+    // Creates the items of the category section (replacing any already attached).
+    int BuildItems();
+    // The item of a node (null when the node carries none).
+    CTaskItem* ItemOfNode(unsigned long id) const;
+    // First item in node order whose box contains the point, or null.
+    CTaskItem* ItemAt(POINT point) const;
+    // Sibling above (above != 0) or below the item, then the edit dialog. 0, -1 refused
+    // (no item, tree busy, element not created).
+    int InsertItem(CTaskItem* item, int above);
+    // Whether "Open new column to the right" is offered for the item.
+    static bool CanAddColumn(const CTaskItem* item);
+    // First child of a childless category or branch, then the edit dialog. 0 or -1.
+    int AddColumnItem(CTaskItem* item);
+    // 0 deleted; 1 not confirmed; -1 refused (active path, no item, tree busy).
+    int DeleteItem(CTaskItem* item);
+    // how: MOVE_UP ... MOVE_BOTTOM. 0; -1 refused.
+    int MoveItem(CTaskItem* item, int how);
+    // Colour chooser for the item's category: 1 changed, 0 unchanged or cancelled, -1 refused.
+    int SetItemColour(CTaskItem* item);
+    // The chooser's custom colours: those of the first 16 categories, white for the rest.
+    void GetCustomColours(COLORREF out[16]) const;
+    // The OK step of "Edit Task Item": checks and applies a name and a rate text.
+    // 0 applied; -1 no item; -2 name too long; -3 invalid character; -4 negative rate;
+    // -5 rate too large (each shown in a message box but -1).
+    int ValidateItemEdit(CTaskItem* item, const char* name, const char* rateText);
+    // Empties the tree: items, nodes, events, summary entries and the item pointers.
+    void Clear();
+    // Deletes every summary entry.
+    void RemoveSummaryEntries();
+
+    // The item with this level whose path equals path (without case), first in node
+    // order; null when none. Served from an index rebuilt after every tree change.
+    CTaskItem* FindItemByPath(int level, const char* path);
+    // FindItemByPath for the event's level and item path (null for Login and Logout).
+    CTaskItem* FindItemForEvent(const CTaskEvent* event);
+    // Forget the index (after any change of names or of the set of items).
+    void InvalidateItemIndex();
+    // Called by the tree when a node carrying an item is destroyed.
+    void ForgetItem(CTaskItem* item);
+
+    // ---- Tracking and events (TrackerEvents*.cpp) ----
+    // mode 0: highlight the item under the mouse; mode 1: start tracking it.
+    void Select(CTaskItem* item, int mode);
+    // Ends the running interval at `at` (now when null) and records it. 1 when there was an
+    // active item, else 0.
+    int FinishActive(const CHLXDateTime* at);
+    // Timer step: counts the running interval up on the active item and its ancestors.
+    void UpdateLive();
+    // Writes one event: what = 'A' all outputs, 'E' memory, 'C' history file, 'M' local
+    // database, 'S' ODBC database. 0 on success, negative with a message in error.
+    int OutputEvent(CTaskItem* item, CTxt& error, char what);
+    // The header (EVT_HEADER) or the line of an item or system event. The item's own model
+    // when model is null. The length of out.
+    static int FormatEventLine(const CTaskItem* item, CTxt& out, CTrackerModel* model);
+    // Reloads `events` from the history file: lines read (header included), -1 when the
+    // file cannot be read (message in error).
+    int LoadEvents(CTxt& error);
+    // Deletes every event.
+    void RemoveAllEvents();
+    // The history file: the document path without its extension plus ".csv", or "Sample.csv".
+    int GetHistoryPath(CTxt& out) const;
+    // Cached user name. The length.
+    int GetUserId(CTxt& out);
+    // Seconds from the login time to now; 0 when it is not set.
+    int GetSecondsSinceLogin() const;
+    // The active item when it is item or lies below it, else null.
+    CTaskItem* IsActiveUnder(const CTaskItem* item) const;
+
+    // ---- Document (TrackerDocument.cpp) ----
+    int Load(const char* source, CTxt& error);
+    int Save(const char* path, CTxt& error);
+    int NewLayout(CTxt& error);
+
+    // ---- Statistics and summaries (TrackerModelStats.cpp) ----
+    static int GetRangeName(int index, CTxt& out);
+    int ComputeRange(int index, CHLXDateTime& start, CHLXDateTime& end);
+    int IsCurrentRange(int index) const;
+    int SetRangeAndCompute(int index, const CHLXDateTime* start, const CHLXDateTime* end);
+    int GetEventList(CTaskItem* item, CTxt& out, int limited);
+    int SortedEventsCopy(SPtrArray& out);
+    int BuildSummaryLines(SPtrArray& sortedEvents, CTxtArray& out);
+
+  private:
+    void ReadSettings();
+    // Creates and links the item of one element.
+    CTaskItem* MakeItem(PlainNode* element, int level, CTaskItem* parent, int position);
+    // Refreshes descendantCount of item and each of its ancestors from their elements.
+    static void RefreshCounts(CTaskItem* item);
+    // Shared by InsertItem and AddColumnItem.
+    int AddNewItem(CTaskItem* clicked, int how);
+    int OutputMemory(CTaskItem* item, CTxt& error);
+    int OutputHistory(CTaskItem* item, CTxt& error);
+    int OutputAccess(CTaskItem* item, CTxt& error);
+    int OutputOdbc(CTaskItem* item, CTxt& error);
+    void BuildItemIndex();
+
+    // (level, lower-case path) -> first item in node order; and the same by interned path.
+    std::unordered_map<std::string, std::array<CTaskItem*, 3>> m_pathIndex;
+    std::unordered_map<const char*, const std::array<CTaskItem*, 3>*> m_internedIndex;
+    bool m_indexValid = false;
+};
