@@ -8,32 +8,17 @@
 #include <string>
 
 #include "Core/DateTime/HLXDateTime.h"
+#include "tests/support/DateTimeSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 namespace chr = std::chrono;
 
-CHLXDateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    CHLXDateTime v;
-    v.Year = static_cast<unsigned char>(y - 1900);
-    v.Month = static_cast<unsigned char>(mo);
-    v.Day = static_cast<unsigned char>(d);
-    v.SetTime(static_cast<unsigned char>(h), static_cast<unsigned char>(mi),
-              static_cast<unsigned char>(s));
-    return v;
-}
-
-std::string Str(const CHLXDateTimePlain& v) {
-    char buf[40];
-    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.Year + 1900, v.Month, v.Day,
-             v.Hour, v.Minute, v.Second);
-    return buf;
-}
-
 CHLXDateTime FromYmd(const chr::year_month_day& ymd) {
-    return Make(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                static_cast<int>(static_cast<unsigned>(ymd.day())));
+    return MakeDT(static_cast<int>(ymd.year()),
+                  static_cast<int>(static_cast<unsigned>(ymd.month())),
+                  static_cast<int>(static_cast<unsigned>(ymd.day())));
 }
 
 const chr::sys_days kFirst = chr::sys_days{chr::year{1900} / 1 / 1};
@@ -60,16 +45,16 @@ TEST(HLXDateTimeCalendar, JulianDaysAndWeekdays) {
         CHLXDateTime v;
         int jdn, sundayFirst, mondayFirst;
     } cases[] = {
-        {Make(2000, 1, 1, 23, 59, 59), 2451545, 6, 5},  // time is ignored
-        {Make(1900, 1, 1), 2415021, 1, 0},
-        {Make(2005, 3, 12), 2453442, 6, 5},
-        {Make(2005, 3, 13), 2453443, 0, 6},
-        {Make(2155, 12, 31), 2508522, 3, 2},
+        {MakeDT(2000, 1, 1, 23, 59, 59), 2451545, 6, 5},  // time is ignored
+        {MakeDT(1900, 1, 1), 2415021, 1, 0},
+        {MakeDT(2005, 3, 12), 2453442, 6, 5},
+        {MakeDT(2005, 3, 13), 2453443, 0, 6},
+        {MakeDT(2155, 12, 31), 2508522, 3, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.v.GetJulian(), c.jdn) << Str(c.v);
-        EXPECT_EQ(c.v.GetWeekDay(0), c.sundayFirst) << Str(c.v);
-        EXPECT_EQ(c.v.GetWeekDay(1), c.mondayFirst) << Str(c.v);
+        EXPECT_EQ(c.v.GetJulian(), c.jdn) << DTStr(c.v);
+        EXPECT_EQ(c.v.GetWeekDay(0), c.sundayFirst) << DTStr(c.v);
+        EXPECT_EQ(c.v.GetWeekDay(1), c.mondayFirst) << DTStr(c.v);
     }
     EXPECT_EQ(CHLXDateTime::Jan1(2000), 6);
     EXPECT_EQ(CHLXDateTime::Jan1(2024), 1);
@@ -77,24 +62,24 @@ TEST(HLXDateTimeCalendar, JulianDaysAndWeekdays) {
 
 TEST(HLXDateTimeCalendar, WeeksAndWeekStart) {
     // 2005-03-07 (Monday) to 2005-03-13 (Sunday) are one Monday-first week.
-    int week = Make(2005, 3, 7).GetJulianWeek(1);
-    for (int d = 8; d <= 13; d++) EXPECT_EQ(Make(2005, 3, d).GetJulianWeek(1), week) << d;
-    EXPECT_EQ(Make(2005, 3, 14).GetJulianWeek(1), week + 1);
-    EXPECT_EQ(Make(2005, 3, 13).GetJulianWeek(0), Make(2005, 3, 12).GetJulianWeek(0) + 1);
+    int week = MakeDT(2005, 3, 7).GetJulianWeek(1);
+    for (int d = 8; d <= 13; d++) EXPECT_EQ(MakeDT(2005, 3, d).GetJulianWeek(1), week) << d;
+    EXPECT_EQ(MakeDT(2005, 3, 14).GetJulianWeek(1), week + 1);
+    EXPECT_EQ(MakeDT(2005, 3, 13).GetJulianWeek(0), MakeDT(2005, 3, 12).GetJulianWeek(0) + 1);
 
     struct Case {
         CHLXDateTime v;
         int mondayFirst, start;
     } cases[] = {
-        {Make(2005, 3, 12), 0, 20050306},
-        {Make(2005, 3, 12), 1, 20050307},
-        {Make(2005, 3, 13), 1, 20050307},
-        {Make(2005, 3, 1), 1, 20050228},
-        {Make(2005, 1, 1), 0, 20041226},
-        {Make(1900, 1, 3), 0, 18991231},  // the packed number may lie before 1900
+        {MakeDT(2005, 3, 12), 0, 20050306},
+        {MakeDT(2005, 3, 12), 1, 20050307},
+        {MakeDT(2005, 3, 13), 1, 20050307},
+        {MakeDT(2005, 3, 1), 1, 20050228},
+        {MakeDT(2005, 1, 1), 0, 20041226},
+        {MakeDT(1900, 1, 3), 0, 18991231},  // the packed number may lie before 1900
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.v.GetWeekStart(c.mondayFirst), c.start) << Str(c.v) << " " << c.mondayFirst;
+        EXPECT_EQ(c.v.GetWeekStart(c.mondayFirst), c.start) << DTStr(c.v) << " " << c.mondayFirst;
 }
 
 TEST(HLXDateTimeCalendar, ShiftDateAndTime) {
@@ -103,28 +88,28 @@ TEST(HLXDateTimeCalendar, ShiftDateAndTime) {
         int days;
         const char* expected;
     } dates[] = {
-        {Make(2005, 1, 1, 8, 0, 0), -1, "2004-12-31 08:00:00"},
-        {Make(2004, 2, 28), 1, "2004-02-29 00:00:00"},
-        {Make(2005, 2, 28), 1, "2005-03-01 00:00:00"},
-        {Make(2005, 3, 1), -1, "2005-02-28 00:00:00"},
-        {Make(2005, 3, 12), 0, "2005-03-12 00:00:00"},
-        {Make(2005, 3, 12), 365, "2006-03-12 00:00:00"},
-        {Make(2005, 3, 12), -3000, "1996-12-24 00:00:00"},
-        {Make(2005, 2, 31), 1, "2005-03-01 00:00:00"},  // an invalid day rolls forward
-        {Make(2005, 2, 31), 2, "2005-03-02 00:00:00"},
-        {Make(2005, 2, 31), -1, "2005-02-30 00:00:00"},
-        {Make(2005, 2, 31), -4, "2005-02-27 00:00:00"},
-        {Make(2005, 3, 12, 24, 0, 0), 1, "2005-03-13 24:00:00"},
+        {MakeDT(2005, 1, 1, 8, 0, 0), -1, "2004-12-31 08:00:00"},
+        {MakeDT(2004, 2, 28), 1, "2004-02-29 00:00:00"},
+        {MakeDT(2005, 2, 28), 1, "2005-03-01 00:00:00"},
+        {MakeDT(2005, 3, 1), -1, "2005-02-28 00:00:00"},
+        {MakeDT(2005, 3, 12), 0, "2005-03-12 00:00:00"},
+        {MakeDT(2005, 3, 12), 365, "2006-03-12 00:00:00"},
+        {MakeDT(2005, 3, 12), -3000, "1996-12-24 00:00:00"},
+        {MakeDT(2005, 2, 31), 1, "2005-03-01 00:00:00"},  // an invalid day rolls forward
+        {MakeDT(2005, 2, 31), 2, "2005-03-02 00:00:00"},
+        {MakeDT(2005, 2, 31), -1, "2005-02-30 00:00:00"},
+        {MakeDT(2005, 2, 31), -4, "2005-02-27 00:00:00"},
+        {MakeDT(2005, 3, 12, 24, 0, 0), 1, "2005-03-13 24:00:00"},
         // The ends of the representable range hold instead of wrapping the year byte.
-        {Make(2155, 12, 31), 1, "2155-12-31 00:00:00"},
-        {Make(2155, 12, 1), 100, "2155-12-31 00:00:00"},
-        {Make(1900, 1, 1), -1, "1900-01-01 00:00:00"},
-        {Make(1900, 3, 1), -1000, "1900-01-01 00:00:00"},
+        {MakeDT(2155, 12, 31), 1, "2155-12-31 00:00:00"},
+        {MakeDT(2155, 12, 1), 100, "2155-12-31 00:00:00"},
+        {MakeDT(1900, 1, 1), -1, "1900-01-01 00:00:00"},
+        {MakeDT(1900, 3, 1), -1000, "1900-01-01 00:00:00"},
     };
     for (const Case& c : dates) {
         CHLXDateTime v = c.v;
         v.ShiftDate(c.days);
-        EXPECT_EQ(Str(v), c.expected) << Str(c.v) << " " << c.days;
+        EXPECT_EQ(DTStr(v), c.expected) << DTStr(c.v) << " " << c.days;
     }
 
     struct Time {
@@ -132,18 +117,18 @@ TEST(HLXDateTimeCalendar, ShiftDateAndTime) {
         int seconds;
         const char* expected;
     } times[] = {
-        {Make(2005, 3, 12), -1, "2005-03-11 23:59:59"},
-        {Make(2005, 3, 12, 14, 30, 5), 86400, "2005-03-13 14:30:05"},
-        {Make(2005, 3, 12, 14, 30, 5), -86400 * 3, "2005-03-09 14:30:05"},
-        {Make(2005, 3, 12, 23, 59, 59), 1, "2005-03-13 00:00:00"},
-        {Make(2005, 3, 12, 0, 0, 0), -86401, "2005-03-10 23:59:59"},
-        {Make(2004, 12, 31, 12, 0, 0), 43200 + 3600, "2005-01-01 01:00:00"},
-        {Make(2005, 3, 12, 24, 0, 0), 0, "2005-03-13 00:00:00"},
+        {MakeDT(2005, 3, 12), -1, "2005-03-11 23:59:59"},
+        {MakeDT(2005, 3, 12, 14, 30, 5), 86400, "2005-03-13 14:30:05"},
+        {MakeDT(2005, 3, 12, 14, 30, 5), -86400 * 3, "2005-03-09 14:30:05"},
+        {MakeDT(2005, 3, 12, 23, 59, 59), 1, "2005-03-13 00:00:00"},
+        {MakeDT(2005, 3, 12, 0, 0, 0), -86401, "2005-03-10 23:59:59"},
+        {MakeDT(2004, 12, 31, 12, 0, 0), 43200 + 3600, "2005-01-01 01:00:00"},
+        {MakeDT(2005, 3, 12, 24, 0, 0), 0, "2005-03-13 00:00:00"},
     };
     for (const Time& c : times) {
         CHLXDateTime v = c.v;
         v.ShiftTime(c.seconds);
-        EXPECT_EQ(Str(v), c.expected) << Str(c.v) << " " << c.seconds;
+        EXPECT_EQ(DTStr(v), c.expected) << DTStr(c.v) << " " << c.seconds;
     }
 }
 
@@ -153,29 +138,29 @@ TEST(HLXDateTimeCalendar, ShiftMonthClampsAndRolls) {
         int months;
         const char* expected;
     } cases[] = {
-        {Make(2005, 1, 31), 1, "2005-03-01 00:00:00"},
-        {Make(2005, 1, 31), 2, "2005-03-31 00:00:00"},
-        {Make(2004, 1, 31), 1, "2004-03-01 00:00:00"},
-        {Make(2005, 1, 29), 1, "2005-03-01 00:00:00"},
-        {Make(2005, 3, 31), 1, "2005-05-01 00:00:00"},
-        {Make(2005, 3, 31), -1, "2005-02-28 00:00:00"},
-        {Make(2004, 3, 31), -1, "2004-02-29 00:00:00"},
-        {Make(2005, 3, 31), -2, "2005-01-28 00:00:00"},
-        {Make(2005, 12, 15, 10, 0, 0), 1, "2006-01-15 10:00:00"},
-        {Make(2005, 1, 15), -1, "2004-12-15 00:00:00"},
-        {Make(2005, 5, 15), 24, "2007-05-15 00:00:00"},
-        {Make(2005, 5, 15), -17, "2003-12-15 00:00:00"},
+        {MakeDT(2005, 1, 31), 1, "2005-03-01 00:00:00"},
+        {MakeDT(2005, 1, 31), 2, "2005-03-31 00:00:00"},
+        {MakeDT(2004, 1, 31), 1, "2004-03-01 00:00:00"},
+        {MakeDT(2005, 1, 29), 1, "2005-03-01 00:00:00"},
+        {MakeDT(2005, 3, 31), 1, "2005-05-01 00:00:00"},
+        {MakeDT(2005, 3, 31), -1, "2005-02-28 00:00:00"},
+        {MakeDT(2004, 3, 31), -1, "2004-02-29 00:00:00"},
+        {MakeDT(2005, 3, 31), -2, "2005-01-28 00:00:00"},
+        {MakeDT(2005, 12, 15, 10, 0, 0), 1, "2006-01-15 10:00:00"},
+        {MakeDT(2005, 1, 15), -1, "2004-12-15 00:00:00"},
+        {MakeDT(2005, 5, 15), 24, "2007-05-15 00:00:00"},
+        {MakeDT(2005, 5, 15), -17, "2003-12-15 00:00:00"},
         // 24:00:00 is an end of day, not a reason to move the date.
-        {Make(2005, 1, 15, 24, 0, 0), 1, "2005-02-15 24:00:00"},
-        {Make(2005, 3, 15, 24, 0, 0), -1, "2005-02-15 24:00:00"},
-        {Make(2155, 12, 15), 1, "2155-12-15 00:00:00"},
-        {Make(2155, 6, 15), 100, "2155-12-15 00:00:00"},
-        {Make(1900, 1, 15), -1, "1900-01-15 00:00:00"},
+        {MakeDT(2005, 1, 15, 24, 0, 0), 1, "2005-02-15 24:00:00"},
+        {MakeDT(2005, 3, 15, 24, 0, 0), -1, "2005-02-15 24:00:00"},
+        {MakeDT(2155, 12, 15), 1, "2155-12-15 00:00:00"},
+        {MakeDT(2155, 6, 15), 100, "2155-12-15 00:00:00"},
+        {MakeDT(1900, 1, 15), -1, "1900-01-15 00:00:00"},
     };
     for (const Case& c : cases) {
         CHLXDateTime v = c.v;
         v.ShiftMonth(c.months);
-        EXPECT_EQ(Str(v), c.expected) << Str(c.v) << " " << c.months;
+        EXPECT_EQ(DTStr(v), c.expected) << DTStr(c.v) << " " << c.months;
     }
 
     struct Year {
@@ -183,15 +168,15 @@ TEST(HLXDateTimeCalendar, ShiftMonthClampsAndRolls) {
         int years;
         const char* expected;
     } years[] = {
-        {Make(2005, 3, 12), 1, "2006-03-12 00:00:00"},
-        {Make(2005, 3, 12), -105, "1900-03-12 00:00:00"},
-        {Make(2150, 3, 12), 10, "2155-03-12 00:00:00"},
-        {Make(2000, 3, 12), -200, "1900-03-12 00:00:00"},
+        {MakeDT(2005, 3, 12), 1, "2006-03-12 00:00:00"},
+        {MakeDT(2005, 3, 12), -105, "1900-03-12 00:00:00"},
+        {MakeDT(2150, 3, 12), 10, "2155-03-12 00:00:00"},
+        {MakeDT(2000, 3, 12), -200, "1900-03-12 00:00:00"},
     };
     for (const Year& c : years) {
         CHLXDateTime v = c.v;
         v.ShiftYear(c.years);
-        EXPECT_EQ(Str(v), c.expected) << Str(c.v) << " " << c.years;
+        EXPECT_EQ(DTStr(v), c.expected) << DTStr(c.v) << " " << c.years;
     }
 }
 
@@ -199,11 +184,11 @@ TEST(HLXDateTimeCalendar, JulianDayToValue) {
     CFixedClock clock(LocalTime(2005, 3, 12, 14, 30, 5));
     CHLXDateTime v;
     EXPECT_EQ(v.SetDTJul(2451545), 2451545 - 2453442);
-    EXPECT_EQ(Str(v), "2000-01-01 00:00:00");
+    EXPECT_EQ(DTStr(v), "2000-01-01 00:00:00");
     EXPECT_EQ(v.SetDTJul(2453442), 0);
-    EXPECT_EQ(Str(v), "2005-03-12 00:00:00");
+    EXPECT_EQ(DTStr(v), "2005-03-12 00:00:00");
     EXPECT_EQ(v.SetDTJul(2508522), 2508522 - 2453442);
-    EXPECT_EQ(Str(v), "2155-12-31 00:00:00");
+    EXPECT_EQ(DTStr(v), "2155-12-31 00:00:00");
     // Outside the representable years the value is left empty.
     EXPECT_EQ(v.SetDTJul(2415020), 0);
     EXPECT_TRUE(v.IsEmpty());
@@ -223,15 +208,15 @@ TEST(HLXDateTimeCalendar, AgreesWithStandardCalendar) {
         chr::sys_days sd = kFirst + chr::days{dayOf(rng)};
         chr::year_month_day ymd{sd};
         CHLXDateTime v = FromYmd(ymd);
-        ASSERT_TRUE(v.IsValid()) << Str(v);
+        ASSERT_TRUE(v.IsValid()) << DTStr(v);
 
-        ASSERT_EQ(v.GetJulian(), sd.time_since_epoch().count() + 2440588) << Str(v);
+        ASSERT_EQ(v.GetJulian(), sd.time_since_epoch().count() + 2440588) << DTStr(v);
         chr::weekday wd{sd};
-        ASSERT_EQ(v.GetWeekDay(0), static_cast<int>(wd.c_encoding())) << Str(v);
-        ASSERT_EQ(v.GetWeekDay(1), static_cast<int>(wd.iso_encoding()) - 1) << Str(v);
+        ASSERT_EQ(v.GetWeekDay(0), static_cast<int>(wd.c_encoding())) << DTStr(v);
+        ASSERT_EQ(v.GetWeekDay(1), static_cast<int>(wd.iso_encoding()) - 1) << DTStr(v);
         unsigned last = static_cast<unsigned>(
             chr::year_month_day_last{ymd.year(), chr::month_day_last{ymd.month()}}.day());
-        ASSERT_EQ(CHLXDateTime::DayMonth(v.GetYear(), v.Month), static_cast<int>(last)) << Str(v);
+        ASSERT_EQ(CHLXDateTime::DayMonth(v.GetYear(), v.Month), static_cast<int>(last)) << DTStr(v);
 
         int k = shiftOf(rng);
         chr::sys_days target = sd + chr::days{k};
@@ -239,7 +224,8 @@ TEST(HLXDateTimeCalendar, AgreesWithStandardCalendar) {
         if (target > kLast) target = kLast;
         CHLXDateTime shifted = v;
         shifted.ShiftDate(k);
-        ASSERT_EQ(Str(shifted), Str(FromYmd(chr::year_month_day{target}))) << Str(v) << " " << k;
+        ASSERT_EQ(DTStr(shifted), DTStr(FromYmd(chr::year_month_day{target})))
+            << DTStr(v) << " " << k;
 
         // Months: forward rolls an overlong day to the 1st of the month after; backward
         // clamps the day to the month's length at every single step.
@@ -263,7 +249,7 @@ TEST(HLXDateTimeCalendar, AgreesWithStandardCalendar) {
         if (expected.year() > chr::year{2155}) continue;
         CHLXDateTime moved = v;
         moved.ShiftMonth(n);
-        ASSERT_EQ(Str(moved), Str(FromYmd(expected))) << Str(v) << " " << n;
+        ASSERT_EQ(DTStr(moved), DTStr(FromYmd(expected))) << DTStr(v) << " " << n;
         monthChecks++;
     }
     EXPECT_GT(monthChecks, 45000);

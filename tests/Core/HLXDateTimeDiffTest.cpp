@@ -7,57 +7,39 @@
 #include <string>
 
 #include "Core/DateTime/HLXDateTime.h"
+#include "tests/support/DateTimeSupport.h"
 #include "tests/support/TestSupport.h"
 
-namespace {
-
-CHLXDateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    CHLXDateTime v;
-    v.Year = static_cast<unsigned char>(y - 1900);
-    v.Month = static_cast<unsigned char>(mo);
-    v.Day = static_cast<unsigned char>(d);
-    v.SetTime(static_cast<unsigned char>(h), static_cast<unsigned char>(mi),
-              static_cast<unsigned char>(s));
-    return v;
-}
-
-std::string Str(const CHLXDateTimePlain& v) {
-    char buf[40];
-    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.Year + 1900, v.Month, v.Day,
-             v.Hour, v.Minute, v.Second);
-    return buf;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(HLXDateTimeDiff, CalendarSeconds) {
     struct Case {
         CHLXDateTime from, to;
         long long seconds;
     } cases[] = {
-        {Make(2005, 3, 12, 23, 59, 50), Make(2005, 3, 13, 0, 0, 10), 20},
-        {Make(2005, 3, 13, 0, 0, 10), Make(2005, 3, 12, 23, 59, 50), -20},
-        {Make(2005, 3, 12, 8, 0, 0), Make(2005, 3, 12, 8, 0, 0), 0},
-        {Make(2004, 1, 1), Make(2005, 1, 1), 366LL * 86400},
-        {Make(2005, 3, 12, 24, 0, 0), Make(2005, 3, 13), 0},  // 24:00:00 is the next midnight
-        {Make(1900, 1, 1), Make(2155, 12, 31, 23, 59, 59), 8078572799LL},
+        {MakeDT(2005, 3, 12, 23, 59, 50), MakeDT(2005, 3, 13, 0, 0, 10), 20},
+        {MakeDT(2005, 3, 13, 0, 0, 10), MakeDT(2005, 3, 12, 23, 59, 50), -20},
+        {MakeDT(2005, 3, 12, 8, 0, 0), MakeDT(2005, 3, 12, 8, 0, 0), 0},
+        {MakeDT(2004, 1, 1), MakeDT(2005, 1, 1), 366LL * 86400},
+        {MakeDT(2005, 3, 12, 24, 0, 0), MakeDT(2005, 3, 13), 0},  // 24:00:00 is the next midnight
+        {MakeDT(1900, 1, 1), MakeDT(2155, 12, 31, 23, 59, 59), 8078572799LL},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.from.GetDiffSecBig(&c.to), c.seconds) << Str(c.from) << " " << Str(c.to);
-        EXPECT_DOUBLE_EQ(c.from.GetDiffDays(&c.to), c.seconds / 86400.0) << Str(c.from);
+        EXPECT_EQ(c.from.GetDiffSecBig(&c.to), c.seconds) << DTStr(c.from) << " " << DTStr(c.to);
+        EXPECT_DOUBLE_EQ(c.from.GetDiffDays(&c.to), c.seconds / 86400.0) << DTStr(c.from);
     }
     // The 32-bit form saturates where the difference does not fit.
-    CHLXDateTime first = Make(1900, 1, 1), last = Make(2155, 12, 31);
+    CHLXDateTime first = MakeDT(1900, 1, 1), last = MakeDT(2155, 12, 31);
     EXPECT_EQ(first.GetDiffSec(&last), INT_MAX);
     EXPECT_EQ(last.GetDiffSec(&first), INT_MIN);
-    CHLXDateTime a = Make(2005, 3, 12, 23, 59, 50), b = Make(2005, 3, 13, 0, 0, 10);
+    CHLXDateTime a = MakeDT(2005, 3, 12, 23, 59, 50), b = MakeDT(2005, 3, 13, 0, 0, 10);
     EXPECT_EQ(a.GetDiffSec(&b), 20);
 }
 
 TEST(HLXDateTimeDiff, NullOrEmptyOtherMeansNow) {
     CScopedTimeZone zone("America/New_York");
     CFixedClock clock(LocalTime(2005, 3, 13, 0, 0, 10));
-    CHLXDateTime v = Make(2005, 3, 12, 23, 59, 50);
+    CHLXDateTime v = MakeDT(2005, 3, 12, 23, 59, 50);
     CHLXDateTime empty;
     EXPECT_EQ(v.GetDiffSec(nullptr), 20);
     EXPECT_EQ(v.GetDiffSec(&empty), 20);
@@ -73,44 +55,44 @@ TEST(HLXDateTimeDiff, SpanSeesDaylightSavingChanges) {
         int calendar, span;
     } cases[] = {
         // Clocks went from 02:00 to 03:00 on 2005-04-03 and back on 2005-10-30.
-        {Make(2005, 4, 3, 1, 0, 0), Make(2005, 4, 3, 3, 0, 0), 7200, 3600},
-        {Make(2005, 4, 3), Make(2005, 4, 4), 86400, 82800},
-        {Make(2005, 10, 30), Make(2005, 10, 31), 86400, 90000},
-        {Make(2005, 10, 31), Make(2005, 10, 30), -86400, -90000},
-        {Make(2005, 3, 12, 23, 59, 50), Make(2005, 3, 13, 0, 0, 10), 20, 20},
+        {MakeDT(2005, 4, 3, 1, 0, 0), MakeDT(2005, 4, 3, 3, 0, 0), 7200, 3600},
+        {MakeDT(2005, 4, 3), MakeDT(2005, 4, 4), 86400, 82800},
+        {MakeDT(2005, 10, 30), MakeDT(2005, 10, 31), 86400, 90000},
+        {MakeDT(2005, 10, 31), MakeDT(2005, 10, 30), -86400, -90000},
+        {MakeDT(2005, 3, 12, 23, 59, 50), MakeDT(2005, 3, 13, 0, 0, 10), 20, 20},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.from.GetDiffSec(&c.to), c.calendar) << Str(c.from) << " " << Str(c.to);
-        EXPECT_EQ(c.from.GetDiffSecSpan(&c.to), c.span) << Str(c.from) << " " << Str(c.to);
+        EXPECT_EQ(c.from.GetDiffSec(&c.to), c.calendar) << DTStr(c.from) << " " << DTStr(c.to);
+        EXPECT_EQ(c.from.GetDiffSecSpan(&c.to), c.span) << DTStr(c.from) << " " << DTStr(c.to);
     }
-    CHLXDateTime springStart = Make(2005, 4, 3), springEnd = Make(2005, 4, 4);
+    CHLXDateTime springStart = MakeDT(2005, 4, 3), springEnd = MakeDT(2005, 4, 4);
     EXPECT_DOUBLE_EQ(springStart.GetDiffDaysSpan(&springEnd), 23.0 / 24.0);
 }
 
 TEST(HLXDateTimeDiff, DaysSpanRepairsOnlyImpossibleDates) {
     CScopedTimeZone zone("UTC");
     CHLXDateTime empty;
-    CHLXDateTime jan2 = Make(1900, 1, 2);
+    CHLXDateTime jan2 = MakeDT(1900, 1, 2);
     EXPECT_DOUBLE_EQ(empty.GetDiffDaysSpan(&jan2), 1.0);
-    EXPECT_EQ(Str(empty), "1900-01-01 00:00:00");  // this value keeps the repair
+    EXPECT_EQ(DTStr(empty), "1900-01-01 00:00:00");  // this value keeps the repair
 
-    CHLXDateTime feb30 = Make(2005, 2, 30, 6, 0, 0);
+    CHLXDateTime feb30 = MakeDT(2005, 2, 30, 6, 0, 0);
     EXPECT_DOUBLE_EQ(feb30.GetDiffDaysSpan(&jan2), 0.75);
-    EXPECT_EQ(Str(feb30), "1900-01-01 06:00:00");
+    EXPECT_EQ(DTStr(feb30), "1900-01-01 06:00:00");
 
     // An other with no date counts as 1900-01-01 but is not changed.
-    CHLXDateTime noDate = Make(1900, 1, 1);
+    CHLXDateTime noDate = MakeDT(1900, 1, 1);
     noDate.Month = noDate.Day = 0;
     noDate.SetTime(12, 0, 0);
-    CHLXDateTime from = Make(1900, 1, 1);
+    CHLXDateTime from = MakeDT(1900, 1, 1);
     EXPECT_DOUBLE_EQ(from.GetDiffDaysSpan(&noDate), 0.5);
     EXPECT_EQ(noDate.Month, 0);
 
     // The end of a day, 24:00:00, keeps its date.
-    CHLXDateTime endOfDay = Make(2005, 3, 12, 24, 0, 0);
-    CHLXDateTime noon = Make(2005, 3, 13, 12, 0, 0);
+    CHLXDateTime endOfDay = MakeDT(2005, 3, 12, 24, 0, 0);
+    CHLXDateTime noon = MakeDT(2005, 3, 13, 12, 0, 0);
     EXPECT_DOUBLE_EQ(endOfDay.GetDiffDaysSpan(&noon), 0.5);
-    EXPECT_EQ(Str(endOfDay), "2005-03-12 24:00:00");
+    EXPECT_EQ(DTStr(endOfDay), "2005-03-12 24:00:00");
 }
 
 TEST(HLXDateTimeDiff, Months) {
@@ -118,20 +100,20 @@ TEST(HLXDateTimeDiff, Months) {
         CHLXDateTime value, other;
         double months;
     } cases[] = {
-        {Make(2005, 3, 15), Make(2005, 1, 1), 2 + 14.0 / 31},
-        {Make(2005, 1, 1), Make(2005, 3, 15), -2 - 14.0 / 31},
-        {Make(2005, 3, 1), Make(2005, 1, 1), 2},
-        {Make(2005, 1, 1), Make(2005, 3, 1), -2},
-        {Make(2005, 3, 12, 23, 0, 0), Make(2005, 3, 12, 1, 0, 0), 0},  // same date
-        {Make(2006, 1, 1), Make(2005, 1, 1), 12},
-        {Make(2005, 2, 14), Make(2005, 1, 31), 13.0 / 28},  // Jan 31 + 1 month is Mar 1
-        {Make(2005, 1, 10, 12, 0, 0), Make(2005, 1, 1), 9.5 / 31},
+        {MakeDT(2005, 3, 15), MakeDT(2005, 1, 1), 2 + 14.0 / 31},
+        {MakeDT(2005, 1, 1), MakeDT(2005, 3, 15), -2 - 14.0 / 31},
+        {MakeDT(2005, 3, 1), MakeDT(2005, 1, 1), 2},
+        {MakeDT(2005, 1, 1), MakeDT(2005, 3, 1), -2},
+        {MakeDT(2005, 3, 12, 23, 0, 0), MakeDT(2005, 3, 12, 1, 0, 0), 0},  // same date
+        {MakeDT(2006, 1, 1), MakeDT(2005, 1, 1), 12},
+        {MakeDT(2005, 2, 14), MakeDT(2005, 1, 31), 13.0 / 28},  // Jan 31 + 1 month is Mar 1
+        {MakeDT(2005, 1, 10, 12, 0, 0), MakeDT(2005, 1, 1), 9.5 / 31},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.value.GetDiffMonth(&c.other), c.months, 1e-12)
-            << Str(c.value) << " " << Str(c.other);
+            << DTStr(c.value) << " " << DTStr(c.other);
 
     CScopedTimeZone zone("UTC");
     CFixedClock clock(LocalTime(2005, 1, 1, 9, 0, 0));
-    EXPECT_NEAR(Make(2005, 3, 15).GetDiffMonth(nullptr), 2 + (14 - 9.0 / 24) / 31, 1e-12);
+    EXPECT_NEAR(MakeDT(2005, 3, 15).GetDiffMonth(nullptr), 2 + (14 - 9.0 / 24) / 31, 1e-12);
 }

@@ -9,27 +9,10 @@
 #include <vector>
 
 #include "Core/Runtime/Log.h"
+#include "tests/support/DateTimeSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-CHLXDateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    CHLXDateTime v;
-    v.Year = static_cast<unsigned char>(y - 1900);
-    v.Month = static_cast<unsigned char>(mo);
-    v.Day = static_cast<unsigned char>(d);
-    v.SetTime(static_cast<unsigned char>(h), static_cast<unsigned char>(mi),
-              static_cast<unsigned char>(s));
-    return v;
-}
-
-// "yyyy-mm-dd hh:mm:ss" of the raw fields, for readable failures.
-std::string Str(const CHLXDateTimePlain& v) {
-    char buf[40];
-    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.Year + 1900, v.Month, v.Day,
-             v.Hour, v.Minute, v.Second);
-    return buf;
-}
 
 std::vector<std::string> g_logged;
 void Capture(const char* category, const char* text, int) {
@@ -55,7 +38,7 @@ TEST(HLXDateTime, LayoutAndEmptyState) {
     } cell;
     cell.number = 0;
     CHLXDateTime* full = CHLXDateTime::FromPlain(&cell.plain);
-    CHLXDateTime source = Make(2005, 3, 12, 14, 30, 5);
+    CHLXDateTime source = MakeDT(2005, 3, 12, 14, 30, 5);
     full->Copy(&source);
     EXPECT_EQ(cell.plain.Year, 105);
     EXPECT_EQ(full->GetDate(0), 20050312);
@@ -71,20 +54,20 @@ TEST(HLXDateTime, Validity) {
         CHLXDateTime v;
         int valid;
     } cases[] = {
-        {Make(2004, 2, 29), 1},
-        {Make(2005, 2, 29), 0},
-        {Make(1900, 2, 29), 0},
-        {Make(2000, 2, 29), 1},
-        {Make(2005, 4, 31), 0},
-        {Make(2005, 13, 1), 0},
-        {Make(2005, 0, 1), 0},
-        {Make(2005, 1, 0), 0},
-        {Make(2005, 1, 1, 23, 59, 59), 1},
-        {Make(2005, 1, 1, 24, 0, 0), 0},
-        {Make(2005, 1, 1, 12, 60, 0), 0},
-        {Make(2005, 1, 1, 12, 0, 60), 0},
+        {MakeDT(2004, 2, 29), 1},
+        {MakeDT(2005, 2, 29), 0},
+        {MakeDT(1900, 2, 29), 0},
+        {MakeDT(2000, 2, 29), 1},
+        {MakeDT(2005, 4, 31), 0},
+        {MakeDT(2005, 13, 1), 0},
+        {MakeDT(2005, 0, 1), 0},
+        {MakeDT(2005, 1, 0), 0},
+        {MakeDT(2005, 1, 1, 23, 59, 59), 1},
+        {MakeDT(2005, 1, 1, 24, 0, 0), 0},
+        {MakeDT(2005, 1, 1, 12, 60, 0), 0},
+        {MakeDT(2005, 1, 1, 12, 0, 60), 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.v.IsValid(), c.valid) << Str(c.v);
+    for (const Case& c : cases) EXPECT_EQ(c.v.IsValid(), c.valid) << DTStr(c.v);
 
     EXPECT_EQ(CHLXDateTime::IsDate(19000101), 1);
     EXPECT_EQ(CHLXDateTime::IsDate(19000100), 0);
@@ -97,25 +80,25 @@ TEST(HLXDateTime, Validity) {
 }
 
 TEST(HLXDateTime, CompareAndSameDate) {
-    CHLXDateTime a = Make(2005, 3, 12, 14, 30, 5);
+    CHLXDateTime a = MakeDT(2005, 3, 12, 14, 30, 5);
     struct Case {
         CHLXDateTime other;
         int depth;
         int expected;
     } cases[] = {
-        {Make(2005, 3, 12, 14, 30, 5), 6, 0},
-        {Make(2005, 3, 12, 14, 30, 6), 6, -1},
-        {Make(2005, 3, 12, 14, 30, 6), 5, 0},
-        {Make(2005, 3, 12, 9, 0, 0), 3, 0},  // date only
-        {Make(2005, 3, 12, 9, 0, 0), 4, 1},
-        {Make(2005, 12, 31), 1, 0},  // year only
-        {Make(2005, 12, 31), 2, -1},
-        {Make(2006, 1, 1), 0, -1},  // other depths compare everything
-        {Make(2004, 12, 31, 23, 59, 59), 99, 1},
-        {Make(2005, 3, 11, 23, 59, 59), 6, 1},
+        {MakeDT(2005, 3, 12, 14, 30, 5), 6, 0},
+        {MakeDT(2005, 3, 12, 14, 30, 6), 6, -1},
+        {MakeDT(2005, 3, 12, 14, 30, 6), 5, 0},
+        {MakeDT(2005, 3, 12, 9, 0, 0), 3, 0},  // date only
+        {MakeDT(2005, 3, 12, 9, 0, 0), 4, 1},
+        {MakeDT(2005, 12, 31), 1, 0},  // year only
+        {MakeDT(2005, 12, 31), 2, -1},
+        {MakeDT(2006, 1, 1), 0, -1},  // other depths compare everything
+        {MakeDT(2004, 12, 31, 23, 59, 59), 99, 1},
+        {MakeDT(2005, 3, 11, 23, 59, 59), 6, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(a.Compare(&c.other, c.depth), c.expected) << Str(c.other) << " " << c.depth;
+        EXPECT_EQ(a.Compare(&c.other, c.depth), c.expected) << DTStr(c.other) << " " << c.depth;
 
     // The plain record has no "now": a null other is 99.
     const CHLXDateTimePlain& plain = a;
@@ -123,21 +106,21 @@ TEST(HLXDateTime, CompareAndSameDate) {
     // The full value compares a null other with now.
     CFixedClock clock(LocalTime(2005, 3, 12, 14, 30, 5));
     EXPECT_EQ(a.Compare(nullptr, 6), 0);
-    EXPECT_EQ(Make(2005, 3, 12).Compare(nullptr, 6), -1);
+    EXPECT_EQ(MakeDT(2005, 3, 12).Compare(nullptr, 6), -1);
 
     struct Same {
         CHLXDateTime other;
         int expected;
-    } same[] = {{Make(2005, 3, 12, 1, 0, 0), 0},
-                {Make(2004, 3, 12), 1},
-                {Make(2005, 4, 12), 2},
-                {Make(2004, 4, 13), 3}};  // the day is looked at first
-    for (const Same& c : same) EXPECT_EQ(a.SameDate(&c.other), c.expected) << Str(c.other);
+    } same[] = {{MakeDT(2005, 3, 12, 1, 0, 0), 0},
+                {MakeDT(2004, 3, 12), 1},
+                {MakeDT(2005, 4, 12), 2},
+                {MakeDT(2004, 4, 13), 3}};  // the day is looked at first
+    for (const Same& c : same) EXPECT_EQ(a.SameDate(&c.other), c.expected) << DTStr(c.other);
     EXPECT_EQ(a.SameDate(nullptr), 0);
 }
 
 TEST(HLXDateTime, PackedDateForms) {
-    CHLXDateTime v = Make(2005, 3, 12, 14, 30, 5);
+    CHLXDateTime v = MakeDT(2005, 3, 12, 14, 30, 5);
     EXPECT_EQ(v.GetDate(0), 20050312);
     EXPECT_EQ(v.GetDate(7), 20050312);
     EXPECT_EQ(v.GetDate(1), 1050312);
@@ -147,7 +130,7 @@ TEST(HLXDateTime, PackedDateForms) {
     EXPECT_EQ(v.GetTimeSec(), 52205);
     EXPECT_EQ(v.GetYear(), 2005);
 
-    CHLXDateTime bad = Make(2005, 2, 31);
+    CHLXDateTime bad = MakeDT(2005, 2, 31);
     EXPECT_EQ(bad.GetDate(0), 0);
     EXPECT_EQ(bad.GetDate(1), 0);
     EXPECT_EQ(bad.GetDate(-1), 1050231);
@@ -181,16 +164,16 @@ TEST(HLXDateTime, SetTimeHMSKeepsFieldsAndReports) {
         {126000, -2, 12, 60, 0},
     };
     for (const Case& c : cases) {
-        CHLXDateTime v = Make(2005, 3, 12);
+        CHLXDateTime v = MakeDT(2005, 3, 12);
         EXPECT_EQ(v.SetTimeHMS(c.in), c.result) << c.in;
-        EXPECT_EQ(Str(v), Str(Make(2005, 3, 12, c.h, c.m, c.s))) << c.in;
+        EXPECT_EQ(DTStr(v), DTStr(MakeDT(2005, 3, 12, c.h, c.m, c.s))) << c.in;
     }
 
-    CHLXDateTime v = Make(2005, 3, 12);
+    CHLXDateTime v = MakeDT(2005, 3, 12);
     v.SetTimeSec(86400);
     EXPECT_EQ(v.GetTime(), 240000);
     v.SetTimeSec(3661);
-    EXPECT_EQ(Str(v), "2005-03-12 01:01:01");
+    EXPECT_EQ(DTStr(v), "2005-03-12 01:01:01");
 }
 
 TEST(HLXDateTime, TimeShiftStaysWithinOneDay) {
@@ -202,7 +185,7 @@ TEST(HLXDateTime, TimeShiftStaysWithinOneDay) {
         {0, 172800, 240000}, {120000, 0, 120000}, {120000, 3600, 130000},
     };
     for (const Case& c : cases) {
-        CHLXDateTime v = Make(2005, 3, 12);
+        CHLXDateTime v = MakeDT(2005, 3, 12);
         v.SetTimeHMS(c.time);
         EXPECT_EQ(v.GetTimeShift(c.delta), c.expected) << c.time << " " << c.delta;
         EXPECT_EQ(v.GetTime(), c.time);  // the value itself is unchanged
@@ -215,19 +198,19 @@ TEST(HLXDateTime, RoundToNearestSec) {
         int step, up;
         const char* expected;
     } cases[] = {
-        {Make(2005, 3, 12, 10, 0, 0), 60, 1, "2005-03-12 10:01:00"},
-        {Make(2005, 3, 12, 10, 0, 59), 60, 0, "2005-03-12 10:00:00"},
-        {Make(2005, 3, 12, 10, 7, 30), 900, 0, "2005-03-12 10:00:00"},
-        {Make(2005, 3, 12, 10, 7, 30), 900, 1, "2005-03-12 10:15:00"},
-        {Make(2005, 3, 12, 10, 7, 30), 0, 1, "2005-03-12 10:07:31"},  // step below 1 is 1
-        {Make(2005, 3, 12, 23, 50, 0), 900, 1, "2005-03-12 24:00:00"},
+        {MakeDT(2005, 3, 12, 10, 0, 0), 60, 1, "2005-03-12 10:01:00"},
+        {MakeDT(2005, 3, 12, 10, 0, 59), 60, 0, "2005-03-12 10:00:00"},
+        {MakeDT(2005, 3, 12, 10, 7, 30), 900, 0, "2005-03-12 10:00:00"},
+        {MakeDT(2005, 3, 12, 10, 7, 30), 900, 1, "2005-03-12 10:15:00"},
+        {MakeDT(2005, 3, 12, 10, 7, 30), 0, 1, "2005-03-12 10:07:31"},  // step below 1 is 1
+        {MakeDT(2005, 3, 12, 23, 50, 0), 900, 1, "2005-03-12 24:00:00"},
         // Past the end of the day the date moves on instead of an hour 27.
-        {Make(2005, 3, 12, 23, 0, 0), 50000, 1, "2005-03-13 03:46:40"},
+        {MakeDT(2005, 3, 12, 23, 0, 0), 50000, 1, "2005-03-13 03:46:40"},
     };
     for (const Case& c : cases) {
         CHLXDateTime v = c.v;
         v.RoundToNearestSec(c.step, c.up);
-        EXPECT_EQ(Str(v), c.expected) << Str(c.v) << " step " << c.step;
+        EXPECT_EQ(DTStr(v), c.expected) << DTStr(c.v) << " step " << c.step;
     }
 }
 
@@ -237,18 +220,18 @@ TEST(HLXDateTime, FixDateRepairsEachField) {
         const char* expected;
     } cases[] = {
         {CHLXDateTime(), "1900-01-01 00:00:00"},
-        {Make(2005, 0, 0), "2005-01-01 00:00:00"},
-        {Make(2005, 13, 40), "2005-12-31 00:00:00"},
-        {Make(2005, 2, 30), "2005-02-28 00:00:00"},
-        {Make(2004, 2, 30), "2004-02-29 00:00:00"},
-        {Make(2005, 3, 12, 25, 10, 10), "2005-03-12 23:59:59"},
-        {Make(2005, 3, 12, 24, 0, 0), "2005-03-12 24:00:00"},
-        {Make(2005, 3, 12, 10, 61, 75), "2005-03-12 10:59:59"},
+        {MakeDT(2005, 0, 0), "2005-01-01 00:00:00"},
+        {MakeDT(2005, 13, 40), "2005-12-31 00:00:00"},
+        {MakeDT(2005, 2, 30), "2005-02-28 00:00:00"},
+        {MakeDT(2004, 2, 30), "2004-02-29 00:00:00"},
+        {MakeDT(2005, 3, 12, 25, 10, 10), "2005-03-12 23:59:59"},
+        {MakeDT(2005, 3, 12, 24, 0, 0), "2005-03-12 24:00:00"},
+        {MakeDT(2005, 3, 12, 10, 61, 75), "2005-03-12 10:59:59"},
     };
     for (const Case& c : cases) {
         CHLXDateTime v = c.v;
         EXPECT_EQ(v.FixDate(), 0);
-        EXPECT_EQ(Str(v), c.expected) << Str(c.v);
+        EXPECT_EQ(DTStr(v), c.expected) << DTStr(c.v);
     }
 }
 
@@ -264,7 +247,7 @@ class HLXDateTimeSetDT : public HomeTest {
 TEST_F(HLXDateTimeSetDT, FromPackedNumbers) {
     CHLXDateTime v;
     EXPECT_EQ(v.SetDT(20050312, 143005), 0);
-    EXPECT_EQ(Str(v), "2005-03-12 14:30:05");
+    EXPECT_EQ(DTStr(v), "2005-03-12 14:30:05");
 
     // Month and day are not checked here: an impossible date is stored and reported invalid.
     EXPECT_EQ(v.SetDT(20050231, 0), 0);
@@ -273,17 +256,17 @@ TEST_F(HLXDateTimeSetDT, FromPackedNumbers) {
     EXPECT_TRUE(g_logged.empty());
 
     // A bad time changes nothing.
-    v = Make(2005, 3, 12, 1, 2, 3);
+    v = MakeDT(2005, 3, 12, 1, 2, 3);
     EXPECT_EQ(v.SetDT(20060101, 240001), -2);
-    EXPECT_EQ(Str(v), "2005-03-12 01:02:03");
+    EXPECT_EQ(DTStr(v), "2005-03-12 01:02:03");
     // A bad date keeps the new time.
     EXPECT_EQ(v.SetDT(18991231, 120000), -1);
-    EXPECT_EQ(Str(v), "2005-03-12 12:00:00");
+    EXPECT_EQ(DTStr(v), "2005-03-12 12:00:00");
     // A year that passes the range test but does not fit the year byte is refused, not wrapped.
     EXPECT_EQ(v.SetDT(22000101, 130000), -1);
-    EXPECT_EQ(Str(v), "2005-03-12 13:00:00");
+    EXPECT_EQ(DTStr(v), "2005-03-12 13:00:00");
     EXPECT_EQ(v.SetDT(21551231, 0), 0);
-    EXPECT_EQ(Str(v), "2155-12-31 00:00:00");
+    EXPECT_EQ(DTStr(v), "2155-12-31 00:00:00");
 
     EXPECT_EQ(g_logged, (std::vector<std::string>{"DateTime|Invalid Time: 240001",
                                                   "DateTime|Invalid Date: 18991231",
@@ -294,7 +277,7 @@ TEST(HLXDateTime, FromSystemTimeAndBack) {
     SYSTEMTIME st = {2005, 3, 0, 12, 14, 30, 5, 999};
     CHLXDateTime v;
     EXPECT_EQ(v.SetDT(&st), 0);
-    EXPECT_EQ(Str(v), "2005-03-12 14:30:05");
+    EXPECT_EQ(DTStr(v), "2005-03-12 14:30:05");
 
     SYSTEMTIME out = {};
     v.GetSYSTEMTIME(&out);
@@ -307,11 +290,11 @@ TEST(HLXDateTime, FromSystemTimeAndBack) {
 
     SYSTEMTIME feb30 = {2005, 2, 0, 30, 0, 0, 0, 0};
     EXPECT_EQ(v.SetDT(&feb30), -1);
-    EXPECT_EQ(Str(v), "2005-02-30 00:00:00");  // the fields are set anyway
+    EXPECT_EQ(DTStr(v), "2005-02-30 00:00:00");  // the fields are set anyway
 
     SYSTEMTIME far = {2200, 1, 0, 1, 0, 0, 0, 0};
     EXPECT_EQ(v.SetDT(&far), -1);
-    EXPECT_EQ(Str(v), "2005-02-30 00:00:00");
+    EXPECT_EQ(DTStr(v), "2005-02-30 00:00:00");
 }
 
 TEST(HLXDateTime, FromAutomationDate) {
@@ -330,23 +313,23 @@ TEST(HLXDateTime, FromAutomationDate) {
     for (const Case& c : cases) {
         CHLXDateTime v;
         EXPECT_EQ(v.SetDTFloat(c.d), c.result) << c.d;
-        EXPECT_EQ(Str(v), c.expected) << c.d;
+        EXPECT_EQ(DTStr(v), c.expected) << c.d;
     }
     for (double bad : {1.0, -5.0, 1e7, std::nan("")}) {
-        CHLXDateTime v = Make(2005, 3, 12);
+        CHLXDateTime v = MakeDT(2005, 3, 12);
         EXPECT_EQ(v.SetDTFloat(bad), -1) << bad;
         EXPECT_FALSE(v.IsValid()) << bad;
     }
 }
 
 TEST(HLXDateTime, SortKeyAndIntervalIndex) {
-    CHLXDateTime v = Make(2005, 3, 12, 12, 0, 0);
+    CHLXDateTime v = MakeDT(2005, 3, 12, 12, 0, 0);
     EXPECT_DOUBLE_EQ(v.GetDateFloat(), 105000 + 3 * 31 + 12 + 0.5);
-    EXPECT_LT(Make(2005, 3, 31, 23, 59, 59).GetDateFloat(), Make(2005, 4, 1).GetDateFloat());
+    EXPECT_LT(MakeDT(2005, 3, 31, 23, 59, 59).GetDateFloat(), MakeDT(2005, 4, 1).GetDateFloat());
 
-    EXPECT_EQ(Make(2005, 3, 12, 14, 30, 0).GetIntervalIdx(3600, 0), 503120014);
-    EXPECT_EQ(Make(2005, 3, 12, 14, 30, 0).GetIntervalIdx(900, 600), 503120058);
+    EXPECT_EQ(MakeDT(2005, 3, 12, 14, 30, 0).GetIntervalIdx(3600, 0), 503120014);
+    EXPECT_EQ(MakeDT(2005, 3, 12, 14, 30, 0).GetIntervalIdx(900, 600), 503120058);
     // From 2022 on the index no longer fits 32 bits.
-    EXPECT_EQ(Make(2024, 12, 31, 23, 59, 0).GetIntervalIdx(60, 0), 2412311439LL);
-    EXPECT_EQ(Make(2005, 3, 12, 0, 0, 7).GetIntervalIdx(0, 0), 503120007);
+    EXPECT_EQ(MakeDT(2024, 12, 31, 23, 59, 0).GetIntervalIdx(60, 0), 2412311439LL);
+    EXPECT_EQ(MakeDT(2005, 3, 12, 0, 0, 7).GetIntervalIdx(0, 0), 503120007);
 }

@@ -14,26 +14,10 @@
 #include "Core/DateTime/HLXDateTime.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Text/Txt.h"
+#include "tests/support/DateTimeSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-CHLXDateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    CHLXDateTime v;
-    v.Year = static_cast<unsigned char>(y - 1900);
-    v.Month = static_cast<unsigned char>(mo);
-    v.Day = static_cast<unsigned char>(d);
-    v.SetTime(static_cast<unsigned char>(h), static_cast<unsigned char>(mi),
-              static_cast<unsigned char>(s));
-    return v;
-}
-
-std::string Str(const CHLXDateTimePlain& v) {
-    char buf[40];
-    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.Year + 1900, v.Month, v.Day,
-             v.Hour, v.Minute, v.Second);
-    return buf;
-}
 
 const char* const kEmpty = "1900-00-00 00:00:00";
 const char* const kBefore = "2001-02-03 04:05:06";  // the value every setter case starts from
@@ -189,9 +173,9 @@ TEST_F(HLXDateTimeText, SetDTFromText) {
         {longTail.c_str(), 0, "2005-03-12 00:00:00"},  // the time lies past the part read
     };
     for (const auto& c : cases) {
-        CHLXDateTime v = Make(2001, 2, 3, 4, 5, 6);
+        CHLXDateTime v = MakeDT(2001, 2, 3, 4, 5, 6);
         EXPECT_EQ(v.SetDT(c.text), c.result) << c.text;
-        EXPECT_EQ(Str(v), c.value) << c.text;
+        EXPECT_EQ(DTStr(v), c.value) << c.text;
     }
     EXPECT_NE(std::find(g_logged.begin(), g_logged.end(), "DateTime|Invalid Date: 0"),
               g_logged.end());
@@ -213,12 +197,12 @@ TEST_F(HLXDateTimeText, Keywords) {
         {" live ", "2005-03-13 00:00:00", "2001-02-03 00:30:15"},
     };
     for (const auto& c : cases) {
-        CHLXDateTime v = Make(2001, 2, 3, 4, 5, 6);
+        CHLXDateTime v = MakeDT(2001, 2, 3, 4, 5, 6);
         EXPECT_EQ(v.SetDT(c.text), 0) << c.text;
-        EXPECT_EQ(Str(v), c.setDT) << c.text;
-        v = Make(2001, 2, 3, 4, 5, 6);
+        EXPECT_EQ(DTStr(v), c.setDT) << c.text;
+        v = MakeDT(2001, 2, 3, 4, 5, 6);
         EXPECT_EQ(v.SetTime(c.text), 0) << c.text;
-        EXPECT_EQ(Str(v), c.setTime) << c.text;
+        EXPECT_EQ(DTStr(v), c.setTime) << c.text;
     }
 }
 
@@ -241,28 +225,28 @@ TEST_F(HLXDateTimeText, SetTimeAndThePMRule) {
         {"12:61 PM", -2, kBefore},
     };
     for (const auto& c : cases) {
-        CHLXDateTime v = Make(2001, 2, 3, 4, 5, 6);
+        CHLXDateTime v = MakeDT(2001, 2, 3, 4, 5, 6);
         EXPECT_EQ(v.SetTime(c.text), c.result) << c.text;
-        EXPECT_EQ(Str(v), c.value) << c.text;
+        EXPECT_EQ(DTStr(v), c.value) << c.text;
     }
-    CHLXDateTime v = Make(2001, 2, 3, 4, 5, 6);
+    CHLXDateTime v = MakeDT(2001, 2, 3, 4, 5, 6);
     EXPECT_EQ(v.SetTime(static_cast<const char*>(nullptr)), 0);
-    EXPECT_EQ(Str(v), "2001-02-03 00:00:00");
+    EXPECT_EQ(DTStr(v), "2001-02-03 00:00:00");
     EXPECT_EQ(g_logged,
               (std::vector<std::string>{"DateTime|Invalid Time: -1", "DateTime|Invalid Time: -2"}));
 }
 
 // Every form that carries a date and a time reads back to the same value.
 TEST_F(HLXDateTimeText, NumberedFormsReadBack) {
-    const CHLXDateTime values[] = {Make(2005, 3, 2, 0, 15, 7), Make(2005, 3, 2, 12, 30, 0),
-                                   Make(1999, 12, 31, 23, 59, 59), Make(2069, 1, 1, 13, 5, 9)};
+    const CHLXDateTime values[] = {MakeDT(2005, 3, 2, 0, 15, 7), MakeDT(2005, 3, 2, 12, 30, 0),
+                                   MakeDT(1999, 12, 31, 23, 59, 59), MakeDT(2069, 1, 1, 13, 5, 9)};
     for (const CHLXDateTime& v : values) {
         for (int format : {0, 3, 9, 16, 17}) {
             CTxt text;
             v.GetTxt(text, format);
             CHLXDateTime back;
             EXPECT_EQ(back.SetDT(text), 0) << text.GetData();
-            EXPECT_EQ(Str(back), Str(v)) << text.GetData();
+            EXPECT_EQ(DTStr(back), DTStr(v)) << text.GetData();
         }
     }
 }
@@ -271,16 +255,16 @@ TEST_F(HLXDateTimeText, CheckedDateAndDashForms) {
     CHLXDateTime v;
     EXPECT_EQ(v.SetDTCheck("3/12/2005 14:30"), 0);
     EXPECT_EQ(v.SetDTCheck("20050231"), -1);  // packed dates are stored unchecked
-    EXPECT_EQ(Str(v), "2005-02-31 00:00:00");
+    EXPECT_EQ(DTStr(v), "2005-02-31 00:00:00");
     EXPECT_EQ(v.SetDTCheck("3/12/2005 25:00"), -2);
     EXPECT_EQ(v.SetDTCheck(""), -1);
 
-    v = Make(2001, 2, 3, 4, 5, 6);
+    v = MakeDT(2001, 2, 3, 4, 5, 6);
     EXPECT_EQ(v.SetDate("3/12/2005 14:30"), 0);
-    EXPECT_EQ(Str(v), "2005-03-12 00:00:00");
+    EXPECT_EQ(DTStr(v), "2005-03-12 00:00:00");
     EXPECT_EQ(v.SetDate("abc"), -1);
     EXPECT_EQ(v.SetDate("2/30/2005"), -1);
-    EXPECT_EQ(Str(v), "2005-03-12 00:00:00");
+    EXPECT_EQ(DTStr(v), "2005-03-12 00:00:00");
 
     const struct {
         const char* text;
@@ -297,13 +281,13 @@ TEST_F(HLXDateTimeText, CheckedDateAndDashForms) {
         {"", 1, 0, "1900-00-00 04:05:06"},
     };
     for (const auto& c : dashes) {
-        v = Make(2001, 2, 3, 4, 5, 6);
+        v = MakeDT(2001, 2, 3, 4, 5, 6);
         EXPECT_EQ(v.SetDTDash(c.text, c.order), c.result) << c.text;
-        EXPECT_EQ(Str(v), c.value) << c.text;
+        EXPECT_EQ(DTStr(v), c.value) << c.text;
     }
 
-    EXPECT_EQ(v.SetDTJul("2451545"), 2451545 - Make(2007, 6, 15).GetJulian());
-    EXPECT_EQ(Str(v), "2000-01-01 00:00:00");
+    EXPECT_EQ(v.SetDTJul("2451545"), 2451545 - MakeDT(2007, 6, 15).GetJulian());
+    EXPECT_EQ(DTStr(v), "2000-01-01 00:00:00");
 }
 
 TEST_F(HLXDateTimeText, FileTimeStamps) {
@@ -315,11 +299,11 @@ TEST_F(HLXDateTimeText, FileTimeStamps) {
 
     CHLXDateTime v;
     EXPECT_EQ(v.SetDTFile(path.c_str(), 'M'), 0);
-    EXPECT_EQ(Str(v), "2005-03-12 14:30:05");
+    EXPECT_EQ(DTStr(v), "2005-03-12 14:30:05");
     EXPECT_EQ(v.SetDTFile(path.c_str(), 's'), 0);
-    EXPECT_EQ(Str(v), "2005-03-12 14:30:05");
+    EXPECT_EQ(DTStr(v), "2005-03-12 14:30:05");
     EXPECT_EQ(v.SetDTFile(path.c_str(), 'a'), 0);
-    EXPECT_EQ(Str(v), "2004-05-06 07:08:09");
+    EXPECT_EQ(DTStr(v), "2004-05-06 07:08:09");
     // Creation time only where the file system records it; it then is the real moment.
     const int created = v.SetDTFile(path.c_str(), 'C');
     if (created == 0)
@@ -328,12 +312,12 @@ TEST_F(HLXDateTimeText, FileTimeStamps) {
         EXPECT_EQ(created, -2);
 
     for (char which : {'A', 'C', 'M', 'S'}) {
-        v = Make(2001, 2, 3);
+        v = MakeDT(2001, 2, 3);
         EXPECT_EQ(v.SetDTFile(home.File("missing").c_str(), which), -1) << which;
         EXPECT_TRUE(v.IsEmpty());
     }
     for (char which : {'B', 'R', 'Z', '1'}) {
-        v = Make(2001, 2, 3);
+        v = MakeDT(2001, 2, 3);
         EXPECT_EQ(v.SetDTFile(path.c_str(), which), 0) << which;
         EXPECT_TRUE(v.IsEmpty());
     }
@@ -408,11 +392,11 @@ TEST_F(HLXDateTimeText, MalformedInputGivesErrorCodes) {
             ASSERT_TRUE(r == 1 || r == 2 || r == 3 || (r >= 19000101 && r <= 29991231)) << r;
         }
 
-        CHLXDateTime v = Make(2001, 2, 3, 4, 5, 6);
+        CHLXDateTime v = MakeDT(2001, 2, 3, 4, 5, 6);
         const int r = v.SetDT(s);
         ASSERT_TRUE(r == 0 || r == -1 || r == -2) << r;
         if (r == -2) {
-            ASSERT_EQ(Str(v), kBefore);
+            ASSERT_EQ(DTStr(v), kBefore);
         }
         ASSERT_TRUE(v.IsEmpty() || v.Hour <= 24);
         const int c = v.SetDTCheck(s);
@@ -420,16 +404,16 @@ TEST_F(HLXDateTimeText, MalformedInputGivesErrorCodes) {
         if (c == 0) {
             ASSERT_TRUE(v.IsValid());
         }
-        v = Make(2001, 2, 3, 4, 5, 6);
+        v = MakeDT(2001, 2, 3, 4, 5, 6);
         const int d = v.SetDate(s);
         ASSERT_TRUE(d == 0 || d == -1) << d;
         if (d == -1) {
-            ASSERT_EQ(Str(v).substr(11), "04:05:06");
+            ASSERT_EQ(DTStr(v).substr(11), "04:05:06");
         }
-        v = Make(2001, 2, 3, 4, 5, 6);
+        v = MakeDT(2001, 2, 3, 4, 5, 6);
         const int tm = v.SetTime(s);
         ASSERT_TRUE(tm == 0 || tm == -2) << tm;
-        ASSERT_TRUE(tm == -2 ? Str(v) == kBefore
+        ASSERT_TRUE(tm == -2 ? DTStr(v) == kBefore
                              : v.Hour <= 24 && v.Minute <= 59 && v.Second <= 59);
         ASSERT_TRUE(v.SetDTDash(s, 1) == 0 || v.IsValid());
     }

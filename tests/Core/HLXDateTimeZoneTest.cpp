@@ -11,26 +11,10 @@
 
 #include "Core/DateTime/EasternOffset.h"
 #include "Core/DateTime/HLXDateTime.h"
+#include "tests/support/DateTimeSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-CHLXDateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    CHLXDateTime v;
-    v.Year = static_cast<unsigned char>(y - 1900);
-    v.Month = static_cast<unsigned char>(mo);
-    v.Day = static_cast<unsigned char>(d);
-    v.SetTime(static_cast<unsigned char>(h), static_cast<unsigned char>(mi),
-              static_cast<unsigned char>(s));
-    return v;
-}
-
-std::string Str(const CHLXDateTimePlain& v) {
-    char buf[40];
-    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.Year + 1900, v.Month, v.Day,
-             v.Hour, v.Minute, v.Second);
-    return buf;
-}
 
 time_t Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     struct tm t = {};
@@ -85,28 +69,28 @@ TEST(HLXDateTimeZone, NowLocalAndUtcFollowTheClock) {
     CFixedClock clock(Utc(2005, 3, 12, 14, 30, 5));
     CHLXDateTime v;
     EXPECT_EQ(v.SetNowGMT(), 0);
-    EXPECT_EQ(Str(v), "2005-03-12 14:30:05");
+    EXPECT_EQ(DTStr(v), "2005-03-12 14:30:05");
     {
         CScopedTimeZone zone("America/New_York");
         EXPECT_EQ(v.SetNow(), 0);
-        EXPECT_EQ(Str(v), "2005-03-12 09:30:05");
+        EXPECT_EQ(DTStr(v), "2005-03-12 09:30:05");
         EXPECT_EQ(v.SetNowGMT(), 0);
-        EXPECT_EQ(Str(v), "2005-03-12 14:30:05");
+        EXPECT_EQ(DTStr(v), "2005-03-12 14:30:05");
     }
     {
         CScopedTimeZone zone("Asia/Tokyo");
         EXPECT_EQ(v.SetNow(), 0);
-        EXPECT_EQ(Str(v), "2005-03-12 23:30:05");
+        EXPECT_EQ(DTStr(v), "2005-03-12 23:30:05");
         EXPECT_EQ(v.SetDTUnix(static_cast<long>(Utc(2005, 3, 12, 20, 0, 0))), 0);
-        EXPECT_EQ(Str(v), "2005-03-13 05:00:00");
+        EXPECT_EQ(DTStr(v), "2005-03-13 05:00:00");
     }
     // A moment whose year does not fit is refused and leaves the value alone.
     CScopedTimeZone zone("UTC");
     EXPECT_EQ(v.SetDTUnix(static_cast<long>(Utc(2200, 1, 1))), -1);
-    EXPECT_EQ(Str(v), "2005-03-13 05:00:00");
+    EXPECT_EQ(DTStr(v), "2005-03-13 05:00:00");
     CFixedClock future(Utc(2200, 1, 1));
     EXPECT_EQ(v.SetNow(), -1);
-    EXPECT_EQ(Str(v), "2005-03-13 05:00:00");
+    EXPECT_EQ(DTStr(v), "2005-03-13 05:00:00");
 }
 
 TEST(HLXDateTimeZone, EasternTimeFromTheZoneRules) {
@@ -134,7 +118,7 @@ TEST(HLXDateTimeZone, EasternTimeFromTheZoneRules) {
         EXPECT_EQ(GetEasternOffset(), c.offset) << c.eastern;
         CHLXDateTime v;
         EXPECT_EQ(v.SetNowEST(), 0);
-        EXPECT_EQ(Str(v), c.eastern);
+        EXPECT_EQ(DTStr(v), c.eastern);
     }
 }
 
@@ -148,7 +132,7 @@ TEST(HLXDateTimeZone, EasternOffsetFallsBackWithoutZoneFile) {
         EXPECT_EQ(GetEasternOffset(), -18000);
         CHLXDateTime v;
         v.SetNowEST();
-        EXPECT_EQ(Str(v), "2024-07-01 07:00:00");
+        EXPECT_EQ(DTStr(v), "2024-07-01 07:00:00");
 
         // A damaged file counts as missing.
         std::filesystem::create_directories(home.File("America"));
@@ -219,14 +203,14 @@ TEST(HLXDateTimeZone, AdjToLocalUsesTheOffsetOfThatInstant) {
         CHLXDateTime utc;
         const char* local;
     } cases[] = {
-        {Make(2005, 7, 1, 12, 0, 0), "2005-07-01 08:00:00"},
-        {Make(2005, 1, 1, 3, 0, 0), "2004-12-31 22:00:00"},
-        {Make(2005, 4, 3, 6, 59, 59), "2005-04-03 01:59:59"},
-        {Make(2005, 4, 3, 7, 0, 0), "2005-04-03 03:00:00"},
+        {MakeDT(2005, 7, 1, 12, 0, 0), "2005-07-01 08:00:00"},
+        {MakeDT(2005, 1, 1, 3, 0, 0), "2004-12-31 22:00:00"},
+        {MakeDT(2005, 4, 3, 6, 59, 59), "2005-04-03 01:59:59"},
+        {MakeDT(2005, 4, 3, 7, 0, 0), "2005-04-03 03:00:00"},
     };
     for (const Case& c : cases) {
         CHLXDateTime v = c.utc;
         EXPECT_EQ(v.AdjToLocal(), 0);
-        EXPECT_EQ(Str(v), c.local) << Str(c.utc);
+        EXPECT_EQ(DTStr(v), c.local) << DTStr(c.utc);
     }
 }
