@@ -11,6 +11,7 @@ PACKAGES=(
     unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
     libcurl4-openssl-dev
     xvfb xauth xdotool poppler-utils
+    xdg-utils
 )
 
 # Only for `make fuzz` (install-deps.sh --fuzz): the fuzzer build needs clang and its runtime.
@@ -26,7 +27,21 @@ for p in "${PACKAGES[@]}"; do
     fi
 done
 
+# The ODBC driver packages register their drivers with unixODBC when they are installed; an
+# /etc/odbcinst.ini replaced since then has lost them, so register again whatever is missing.
+register_odbc_drivers() {
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    if ! odbcinst -q -d -n "SQLite3" >/dev/null 2>&1; then
+        $sudo odbcinst -i -d -f /usr/share/sqliteodbc/unixodbc.ini >/dev/null
+    fi
+    if ! odbcinst -q -d -n "PostgreSQL Unicode" >/dev/null 2>&1; then
+        $sudo odbcinst -i -d -f /usr/share/psqlodbc/odbcinst.ini.template >/dev/null
+    fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+    register_odbc_drivers
     exit 0
 fi
 
@@ -36,3 +51,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+register_odbc_drivers

@@ -61,7 +61,7 @@ std::string MaskLiterals(std::string text, const std::vector<std::string>& secre
 
 // The diagnostic records of a handle: SQLSTATE and native code of the first, every message.
 void ReadDiag(SQLSMALLINT type, SQLHANDLE h, const std::vector<std::string>& secrets,
-              CSqlError& err, const char* fallback) {
+              CSqlError& err, const char* fallback, const char* failState = "HY000") {
     std::string state, text;
     SQLINTEGER firstNative = 0;
     for (SQLSMALLINT i = 1; i <= 20; ++i) {
@@ -71,17 +71,18 @@ void ReadDiag(SQLSMALLINT type, SQLHANDLE h, const std::vector<std::string>& sec
         SQLSMALLINT len = 0;
         SQLRETURN rc = SQLGetDiagRec(type, h, i, st, &native, msg, sizeof msg, &len);
         if (!Ok(rc)) break;
-        if (state.empty()) {
-            state = reinterpret_cast<char*>(st);
+        // The first record that is no warning (class 01) says what failed.
+        std::string thisState = reinterpret_cast<char*>(st);
+        if (state.empty() || (state.compare(0, 2, "01") == 0 && thisState.compare(0, 2, "01"))) {
+            state = thisState;
             firstNative = native;
         }
         if (!text.empty()) text += "\n";
         text += reinterpret_cast<char*>(msg);
     }
-    if (state.empty()) {
-        state = "HY000";
-        text = fallback;
-    }
+    if (state.empty()) text = fallback;
+    // A failed call that left only warnings: the state of the failure is the caller's guess.
+    if (state.empty() || state.compare(0, 2, "01") == 0) state = failState;
     err.Set(state, static_cast<int>(firstNative), MaskLiterals(text, secrets));
 }
 
@@ -91,7 +92,10 @@ class COdbcConnection;
 class COdbcStatement : public CSqlStatement {
   public:
     COdbcStatement(COdbcConnection* conn, SQLHSTMT h) : m_conn(conn), m_h(h) {}
-    ~COdbcStatement() override { SQLFreeHandle(SQL_HANDLE_STMT, m_h); }
+    ~COdbcStatement() override {
+        SQLFreeStmt(m_h, SQL_CLOSE);
+        SQLFreeHandle(SQL_HANDLE_STMT, m_h);
+    }
 
     int PrepareText(const std::string& sql);
     int ExecDirect(const std::string& sql);
@@ -603,6 +607,16 @@ int COdbcConnection::PrimaryKeys(const std::string& table, std::vector<std::stri
     out.clear();
     std::unique_ptr<COdbcStatement> st = NewStatement(m_timeout);
     if (!st) return -1;
+    if (m_dbms == "SQLite") {
+        // The SQLite driver numbers key columns in table order, not key order: ask the file.
+        if (st->PrepareText("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk") < 0)
+            return Take(*st);
+        st->Bind(1, CSqlValue::Text(table));
+        if (st->Execute() < 0) return Take(*st);
+        int rc;
+        while ((rc = st->Fetch()) == 1) out.push_back(st->GetValue(0).AsText());
+        return rc < 0 ? Take(*st) : static_cast<int>(out.size());
+    }
     if (Catalog(*st, SQLPrimaryKeys(st->Handle(), nullptr, 0, nullptr, 0, Chars(table), SQL_NTS),
                 "SQLPrimaryKeys failed") < 0)
         return -1;
@@ -689,7 +703,7 @@ std::unique_ptr<CSqlConnection> OpenOdbcConnection(const std::string& connection
     SQLRETURN rc = SQLDriverConnect(dbc, nullptr, Chars(connectionString), SQL_NTS, outText,
                                     sizeof outText, &outLen, SQL_DRIVER_NOPROMPT);
     if (!Ok(rc)) {
-        ReadDiag(SQL_HANDLE_DBC, dbc, secrets, err, "Connection failed");
+        ReadDiag(SQL_HANDLE_DBC, dbc, secrets, err, "Connection failed", "08001");
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         return nullptr;
