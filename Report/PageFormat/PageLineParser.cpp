@@ -1,0 +1,322 @@
+#include "Report/PageFormat/PageLineParser.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+void CPageLineSink::OnText(const char*, int) {}
+void CPageLineSink::OnBreak() {}
+void CPageLineSink::OnFontDefault(const CPageFontTag&) {}
+void CPageLineSink::OnFont(const CPageFontTag&) {}
+void CPageLineSink::OnFontEnd() {}
+void CPageLineSink::OnBold(int) {}
+void CPageLineSink::OnUnderline(int) {}
+void CPageLineSink::OnItalic(int) {}
+void CPageLineSink::OnOrient(int) {}
+void CPageLineSink::OnPosition(const CPagePlace&) {}
+void CPageLineSink::OnMove(const CPagePlace&) {}
+void CPageLineSink::OnRect(const double*) {}
+void CPageLineSink::OnLine(const double*) {}
+void CPageLineSink::OnPic(const double*, const char*) {}
+void CPageLineSink::OnFunc(int, const char*) {}
+void CPageLineSink::OnBinary(const char*, int) {}
+
+namespace {
+
+// Bytes that interrupt a run of plain text.
+struct SpecialTable {
+    bool is[256] = {};
+    SpecialTable() {
+        for (unsigned char c : {'<', '&', '@', '\t'}) is[c] = true;
+    }
+};
+const SpecialTable kSpecial;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether the word [p, p + n) equals name without case.
+bool WordIs(const char* p, size_t n, const char* name) {
+    return std::strlen(name) == n && strncasecmp(p, name, n) == 0;
+}
+
+// Walks the name=value attributes of a tag (values quoted with '"' or up to a blank).
+// Calls fn(name, nameLen, value, valueLen) for each.
+template <typename Fn>
+void ForEachAttribute(const char* p, Fn fn) {
+    while (*p) {
+        while (IsBlank(*p)) ++p;
+        const char* name = p;
+        while (*p && *p != '=' && !IsBlank(*p)) ++p;
+        size_t nameLen = static_cast<size_t>(p - name);
+        if (*p != '=') {
+            // A bare word: an attribute without value.
+            if (nameLen) fn(name, nameLen, p, size_t{0});
+            continue;
+        }
+        ++p;
+        const char* value = p;
+        if (*p == '"') {
+            value = ++p;
+            while (*p && *p != '"') ++p;
+            fn(name, nameLen, value, static_cast<size_t>(p - value));
+            if (*p) ++p;
+        } else {
+            while (*p && !IsBlank(*p)) ++p;
+            fn(name, nameLen, value, static_cast<size_t>(p - value));
+        }
+    }
+}
+
+CPageFontTag ReadFontTag(const char* attrs) {
+    CPageFontTag font;
+    ForEachAttribute(attrs, [&](const char* n, size_t nl, const char* v, size_t vl) {
+        if (WordIs(n, nl, "size")) {
+            font.hasSize = 1;
+            font.size = std::atoi(std::string(v, vl).c_str());
+        } else if (WordIs(n, nl, "face")) {
+            font.hasFace = 1;
+            font.face.assign(v, vl < PAGE_FACE_MAX ? vl : PAGE_FACE_MAX);
+        } else if (WordIs(n, nl, "Bold")) {
+            font.bold = 1;
+        } else if (WordIs(n, nl, "UL")) {
+            font.underline = 1;
+        } else if (WordIs(n, nl, "Italic")) {
+            font.italic = 1;
+        }
+    });
+    return font;
+}
+
+// " X=1.5  Y=2 " of a Position or Move comment.
+CPagePlace ReadPlace(const char* p) {
+    CPagePlace place;
+    for (; *p; ++p) {
+        if (p[1] != '=' || !IsBlank(p[-1])) continue;
+        if (*p == 'X' || *p == 'x') {
+            place.hasX = 1;
+            place.x = std::strtod(p + 2, nullptr);
+        } else if (*p == 'Y' || *p == 'y') {
+            place.hasY = 1;
+            place.y = std::strtod(p + 2, nullptr);
+        }
+    }
+    return place;
+}
+
+// The comma-separated parts after a command word ("Rect,1,2,3,4" -> p at ",1,2,3,4").
+// Fills up to max parts; returns how many there were. The last part runs to the end
+// when keepRest is set (a file name may hold commas).
+int SplitParts(const char* p, std::string* parts, int max, bool keepRest) {
+    while (IsBlank(*p) || *p == ',') ++p;
+    if (!*p) return 0;
+    int n = 0;
+    while (n < max) {
+        const char* end = (keepRest && n == max - 1) ? p + std::strlen(p) : std::strchr(p, ',');
+        if (!end) end = p + std::strlen(p);
+        parts[n++].assign(p, static_cast<size_t>(end - p));
+        if (!*end) return n;
+        p = end + 1;
+    }
+    return n + 1;  // more parts than wanted
+}
+
+bool ReadCorners(const std::string* parts, double c[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const char* s = parts[i].c_str();
+        char* end = nullptr;
+        c[i] = std::strtod(s, &end);
+        if (end == s) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int CPageLineParser::IsNewPageLine(const char* line) {
+    return line && std::strncmp(line, "@NEWPAGE@", 9) == 0 ? 1 : 0;
+}
+
+void CPageLineParser::FlushText(CPageLineSink* sink) {
+    if (m_pending.empty()) return;
+    if (sink) sink->OnText(m_pending.data(), static_cast<int>(m_pending.size()));
+    m_pending.clear();
+}
+
+int CPageLineParser::ParseLine(const char* line, int length, CPageLineSink* sink,
+                               CPageLineInfo* info) {
+    CPageLineInfo local;
+    CPageLineInfo& out = info ? *info : local;
+    out = CPageLineInfo();
+    if (!line) return 0;
+    size_t n = length < 0 ? std::strlen(line) : static_cast<size_t>(length);
+    const char* p = line;
+    const char* end = line + n;
+    m_pending.clear();
+
+    // Start of the last "NEWPAGE@" on the line, found at the first '@'.
+    const char* lastNewPage = nullptr;
+    bool newPageSearched = false;
+    bool textSinceBreak = false;
+
+    while (p < end) {
+        const char* q = p;
+        while (q < end && !kSpecial.is[static_cast<unsigned char>(*q)]) ++q;
+        if (q > p) {
+            m_pending.append(p, static_cast<size_t>(q - p));
+            out.visible += static_cast<int>(q - p);
+            p = q;
+            continue;
+        }
+        char c = *p;
+        if (c == '\t') {
+            m_pending += ' ';
+            ++out.visible;
+            ++p;
+        } else if (c == '&') {
+            if (end - p >= 6 && std::memcmp(p, "&nbsp;", 6) == 0) {
+                m_pending += ' ';
+                p += 6;
+            } else {
+                m_pending += '&';
+                ++p;
+            }
+            ++out.visible;
+        } else if (c == '<') {
+            if (!m_pending.empty()) textSinceBreak = true;
+            FlushText(sink);
+            const char* close = static_cast<const char*>(std::memchr(p + 1, '>', end - p - 1));
+            const char* tagEnd = close ? close : end;
+            int tagLen = static_cast<int>(tagEnd - p - 1);
+            if (tagLen == 2 && strncasecmp(p + 1, "br", 2) == 0) {
+                textSinceBreak = false;  // the common case, without copying
+                if (sink) sink->OnBreak();
+            } else if (ParseTag(p + 1, tagLen, sink)) {
+                textSinceBreak = false;
+            }
+            p = close ? close + 1 : end;
+        } else {  // '@'
+            if (!newPageSearched) {
+                newPageSearched = true;
+                for (const char* s = p + 1; end - s >= 8;) {
+                    const char* hit = static_cast<const char*>(memmem(s, end - s, "NEWPAGE@", 8));
+                    if (!hit) break;
+                    lastNewPage = hit;
+                    s = hit + 1;
+                }
+            }
+            if (lastNewPage && lastNewPage > p) {
+                out.pageBreak = PAGE_BREAK_AFTER;
+                break;
+            }
+            const char* next = static_cast<const char*>(std::memchr(p + 1, '@', end - p - 1));
+            p = next ? next + 1 : end;
+        }
+    }
+    if (!m_pending.empty()) textSinceBreak = true;
+    FlushText(sink);
+    out.textSinceBreak = textSinceBreak ? 1 : 0;
+    return out.visible;
+}
+
+bool CPageLineParser::ParseTag(const char* tag, int length, CPageLineSink* sink) {
+    if (length <= 0) return false;
+    m_tag.assign(tag, static_cast<size_t>(length));
+    const char* t = m_tag.c_str();
+
+    if (std::strncmp(t, "!--", 3) == 0) {
+        const char* p = t + 3;
+        while (IsBlank(*p)) ++p;
+        const char* word = p;
+        while (IsAlpha(*p)) ++p;
+        size_t wl = static_cast<size_t>(p - word);
+        if (!sink) return false;
+        if (WordIs(word, wl, "Position"))
+            sink->OnPosition(ReadPlace(p));
+        else if (WordIs(word, wl, "Move"))
+            sink->OnMove(ReadPlace(p));
+        return false;
+    }
+
+    bool closing = *t == '/';
+    const char* word = closing ? t + 1 : t;
+    const char* p = word;
+    while (IsAlpha(*p)) ++p;
+    size_t wl = static_cast<size_t>(p - word);
+
+    if (WordIs(word, wl, "br") && !closing) {
+        if (sink) sink->OnBreak();
+        return true;
+    }
+    if (!sink) return false;
+    if (closing) {
+        if (WordIs(word, wl, "Font"))
+            sink->OnFontEnd();
+        else if (WordIs(word, wl, "B"))
+            sink->OnBold(0);
+        else if (WordIs(word, wl, "U"))
+            sink->OnUnderline(0);
+        else if (WordIs(word, wl, "I"))
+            sink->OnItalic(0);
+        return false;
+    }
+
+    if (WordIs(word, wl, "B")) {
+        sink->OnBold(1);
+    } else if (WordIs(word, wl, "U")) {
+        sink->OnUnderline(1);
+    } else if (WordIs(word, wl, "I")) {
+        sink->OnItalic(1);
+    } else if (WordIs(word, wl, "Font")) {
+        sink->OnFont(ReadFontTag(p));
+    } else if (WordIs(word, wl, "FontDefault")) {
+        sink->OnFontDefault(ReadFontTag(p));
+    } else if (WordIs(word, wl, "Orient")) {
+        int orientation = 1;
+        ForEachAttribute(p, [&](const char* n, size_t nl, const char* v, size_t vl) {
+            if (WordIs(n, nl, "Name")) orientation = WordIs(v, vl, "Landscape") ? 2 : 1;
+        });
+        sink->OnOrient(orientation);
+    } else if (WordIs(word, wl, "Rect") || WordIs(word, wl, "Line")) {
+        std::string parts[4];
+        double c[4];
+        if (SplitParts(p, parts, 4, false) == 4 && ReadCorners(parts, c)) {
+            if (WordIs(word, wl, "Rect"))
+                sink->OnRect(c);
+            else
+                sink->OnLine(c);
+        }
+    } else if (WordIs(word, wl, "Pic")) {
+        std::string parts[5];
+        double c[4];
+        if (SplitParts(p, parts, 5, true) == 5 && ReadCorners(parts, c)) {
+            std::string& file = parts[4];
+            while (!file.empty() && IsBlank(file.back())) file.pop_back();
+            size_t start = 0;
+            while (start < file.size() && IsBlank(file[start])) ++start;
+            sink->OnPic(c, file.c_str() + start);
+        }
+    } else if (WordIs(word, wl, "Func")) {
+        sink->OnFunc(std::atoi(p), t);
+    } else if (WordIs(word, wl, "Binary")) {
+        std::string bytes;
+        const char* s = p;
+        while (*s) {
+            while (IsBlank(*s) || *s == ',') ++s;
+            if (!*s) break;
+            char* next = nullptr;
+            long v = std::strtol(s, &next, 10);
+            if (next == s) break;  // not a number: the list ends
+            bytes += static_cast<char>(v & 0xFF);
+            s = next;
+        }
+        if (!bytes.empty()) sink->OnBinary(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    return false;
+}

@@ -1,0 +1,182 @@
+#include "Report/PageFormat/PageWriter.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Core/Runtime/Files.h"
+#include "Core/Text/Txt.h"
+
+namespace {
+
+// Splits a layout command at its commas (empty parts kept).
+std::vector<std::string> Parts(const char* command) {
+    std::vector<std::string> parts;
+    const char* p = command;
+    for (;;) {
+        const char* comma = std::strchr(p, ',');
+        if (!comma) {
+            parts.emplace_back(p);
+            return parts;
+        }
+        parts.emplace_back(p, static_cast<size_t>(comma - p));
+        p = comma + 1;
+    }
+}
+
+bool Is(const std::string& s, const char* name) {
+    return strcasecmp(s.c_str(), name) == 0;
+}
+
+void AppendPlace(std::string& out, const char* word, const std::vector<std::string>& parts) {
+    out += "<!-- ";
+    out += word;
+    if (parts.size() > 1 && !parts[1].empty()) out += " X=" + parts[1] + " ";
+    if (parts.size() > 2 && !parts[2].empty()) out += " Y=" + parts[2] + " ";
+    out += " -->";
+}
+
+}  // namespace
+
+void AppendPageFontDefault(std::string& out, int size, const char* face) {
+    out += "<FontDefault size=" + std::to_string(size) + " face=\"" + (face ? face : "") + "\">";
+}
+
+void AppendPageOrient(std::string& out, const char* name) {
+    out += "<Orient Name=\"";
+    out += name ? name : "";
+    out += "\">";
+}
+
+int AppendPageLayoutCommand(std::string& out, const char* command, int plainMode) {
+    if (!command) return 0;
+    std::vector<std::string> parts = Parts(command);
+    const std::string& cmd = parts[0];
+    if (Is(cmd, "NewPage")) {
+        out += kPageNewPageLine;
+        return 1;
+    }
+    if (plainMode) return 0;
+
+    static const struct {
+        const char* command;
+        const char* tag;
+    } kSwitches[] = {{"+Bold", "<B>"},   {"-Bold", "</B>"},   {"+UL", "<U>"},      {"-UL", "</U>"},
+                     {"+Italic", "<I>"}, {"-Italic", "</I>"}, {"-Font", "</Font>"}};
+    for (const auto& s : kSwitches) {
+        if (Is(cmd, s.command)) {
+            out += s.tag;
+            return 1;
+        }
+    }
+    if (Is(cmd, "Font") || Is(cmd, "+Font")) {
+        static const char* const kAttributes[] = {" size=", " face=", " Bold=", " UL=", " Italic="};
+        out += "<Font";
+        for (size_t i = 1; i < parts.size() && i <= 5; ++i) {
+            if (parts[i].empty()) continue;
+            out += kAttributes[i - 1];
+            if (i == 2)
+                out += "\"" + parts[i] + "\"";
+            else
+                out += parts[i];
+        }
+        out += ">";
+        return 1;
+    }
+    if (((Is(cmd, "Rect") || Is(cmd, "Line")) && parts.size() == 5) ||
+        (Is(cmd, "Pic") && parts.size() == 6)) {
+        out += "<";
+        out += command;
+        out += ">";
+        return 1;
+    }
+    if (Is(cmd, "Pos")) {
+        AppendPlace(out, "Position", parts);
+        return 1;
+    }
+    if (Is(cmd, "Move")) {
+        AppendPlace(out, "Move", parts);
+        return 1;
+    }
+    return 0;
+}
+
+void AppendPageFuncTag(std::string& out, const char* number) {
+    out += "<Func";
+    for (const char* p = number ? number : ""; *p; ++p) out += *p == ' ' ? '_' : *p;
+    out += ">";
+}
+
+void AppendPageFieldValue(std::string& out, const char* value, int plainMode) {
+    if (!value) return;
+    for (const char* p = value; *p; ++p) {
+        if (*p == '\r' && !plainMode) out += kPageBreakTag;
+        out += *p;
+    }
+}
+
+void CPageWriter::Begin(int fontSize, const char* face, const char* orientation) {
+    m_lines.clear();
+    std::string line;
+    AppendPageFontDefault(line, fontSize, face);
+    m_lines.push_back(line);
+    if (orientation && *orientation) {
+        line.clear();
+        AppendPageOrient(line, orientation);
+        m_lines.push_back(line);
+    }
+}
+
+namespace {
+
+// All lines with CR LF, in one buffer so the file is written in few calls.
+std::string Joined(const std::vector<std::string>& lines) {
+    size_t total = 0;
+    for (const std::string& l : lines) total += l.size() + 2;
+    std::string all;
+    all.reserve(total);
+    for (const std::string& l : lines) {
+        all += l;
+        all += "\r\n";
+    }
+    return all;
+}
+
+}  // namespace
+
+int CPageWriter::WritePageFile(const char* path, const std::vector<std::string>& lines, CTxt& err) {
+    if (!path || !*path) {
+        err = "Cannot write '' (no file name)";
+        return -1;
+    }
+    std::string tmp;
+    int fd = OpenTempBeside(path, tmp);
+    if (fd < 0) {
+        err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
+        return -1;
+    }
+    std::string all = Joined(lines);
+    if (WriteAll(fd, all.data(), static_cast<long long>(all.size())) != 0) {
+        err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return -2;
+    }
+    int rc = CommitTempFile(fd, tmp, path);
+    if (rc != 0) {
+        err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
+        return rc == -1 ? -2 : -3;
+    }
+    return 0;
+}
+
+int CPageWriter::WritePageLines(int fd, const std::vector<std::string>& lines, CTxt& err) {
+    std::string all = Joined(lines);
+    if (WriteAll(fd, all.data(), static_cast<long long>(all.size())) != 0) {
+        err.Format("Cannot write to stream %d (%s)", fd, std::strerror(errno));
+        return -2;
+    }
+    return 0;
+}

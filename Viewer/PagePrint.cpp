@@ -1,0 +1,92 @@
+// CPageFile: print jobs, the choice of printer and the cash drawer.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "Core/Runtime/Files.h"
+#include "Core/Runtime/Ini.h"
+#include "Core/Runtime/Log.h"
+#include "Viewer/PageFile.h"
+#include "Viewer/PrinterHost.h"
+
+namespace {
+
+// A text setting of "SYS"; a missing one is written back with its (empty) default so the
+// settings file lists it.
+std::string ReadSetting(const char* key) {
+    std::string value;
+    if (!IniFindValue("SYS", key, value, nullptr)) {
+        value.clear();
+        IniWriteTxt("SYS", key, "");
+    }
+    return value;
+}
+
+// ESC p 0 60 120: pulse pin 0 of the drawer port, 60 on, 120 off.
+const char kDrawerPulse[5] = {27, 112, 0, 60, 120};
+
+}  // namespace
+
+void CPageFile::InitPrinter() {
+    if (m_printerHost) SetPrinter(*m_printerHost, nullptr);
+}
+
+void CPageFile::BeginPrinting() {
+    m_printing = 1;
+    UpdateStatus();
+}
+
+void CPageFile::PrintPage(CDrawContext& dc, int page) {
+    m_curPage = page;
+    LOGTRACE("FolioView", 1, "OnPrint: Page: %d of %d", page, m_pageCount);
+    Paint(dc);
+}
+
+void CPageFile::EndPrinting() {
+    m_printing = 0;
+    m_scroll = 0;
+    m_curPage = 1;
+    UpdateStatus();
+    Repaint();
+}
+
+void CPageFile::ChoosePrinter() {
+    m_receiptChosen = m_longestLine > m_maxReceiptLen ? 0 : 1;
+    std::string name = ReadSetting(m_receiptChosen ? "PrinterReceipts" : "PrinterRegular");
+    std::string used;
+    if (!IniFindValue("SYS", "PrinterUsed", used, nullptr) || used != name)
+        IniWriteTxt("SYS", "PrinterUsed", name.c_str());
+    bool changed = name != m_chosenPrinter;
+    m_chosenPrinter = name;
+    if (!m_printerHost) return;
+    // Every paint lands here: the platform is asked again only when something changed.
+    bool ask = !m_printerAsked || changed;
+    if (ask) {
+        SetPrinter(*m_printerHost, name.c_str());
+        m_printerAsked = 1;
+    }
+    if (ask || m_orientation != m_printerOrientation) {
+        SetPrinterOrientation(*m_printerHost, m_orientation);
+        m_printerOrientation = m_orientation;
+    }
+}
+
+int CPageFile::ExecuteCustomFunc(int number, const char* text) {
+    if (number != 1) return 0;
+    std::string device = ReadSetting("CashDrawOpen");
+    if (device.empty()) return 0;
+    // Raw bytes to an existing device or file: nothing is created, and a FIFO without a
+    // reader fails at once instead of blocking the viewer.
+    int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    if (fd < 0 || WriteAll(fd, kDrawerPulse, sizeof kDrawerPulse) != 0)
+        LOGTRACE("FolioView", 1, "ExecuteCustomFunc: Func=%d(%s), Cannot open file %s", number,
+                 text ? text : "", device.c_str());
+    if (fd >= 0) ::close(fd);
+    return 0;
+}
