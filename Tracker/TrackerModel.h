@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -209,6 +210,48 @@ class CTrackerModel {
     int GetEventList(CTaskItem* item, CTxt& out, int limited);
     int SortedEventsCopy(SPtrArray& out);
     int BuildSummaryLines(SPtrArray& sortedEvents, CTxtArray& out);
+
+    // ---- Ranges, event index and summary parts (TrackerRanges.cpp, TrackerStats.cpp,
+    // TrackerSummary.cpp) ----
+    enum {
+        RANGE_TODAY,
+        RANGE_YESTERDAY,
+        RANGE_YESTERDAY_TODAY,
+        RANGE_THIS_WEEK,
+        RANGE_PREV_WEEK,
+        RANGE_PREV_WEEK_THIS_WEEK,
+        RANGE_THIS_MONTH,
+        RANGE_PREV_MONTH,
+        RANGE_THIS_QUARTER,
+        RANGE_PREV_QUARTER,
+        RANGE_THIS_YEAR,
+        RANGE_PREV_YEAR,
+        RANGE_ALL_DATA,
+        RANGE_CUSTOM,
+        RANGE_CURRENT,
+        RANGE_COUNT
+    };
+    // The range command of the View menu and the Lookback submenu: RANGE_CUSTOM first asks
+    // for the dates (1 when cancelled); then the totals are recomputed and Lookback written. 0.
+    int RangeCommand(int index);
+    // Lookback = "index|rangeStart|rangeEnd|" (text form 17). IniWriteTxt's result.
+    int WriteLookback(int index);
+    // Call after events were removed or replaced (appending needs no call).
+    void InvalidateEventIndex();
+    // reportOptions from fields 1-7 of a ReportParameter text.
+    void SetReportOptions(const char* parameter);
+    // Width of the summary's rule lines.
+    int SummaryWidth() const;
+    // Parts of BuildSummaryLines. Without an event FormatSummaryLine writes the header, and a
+    // non-null chargeText then only switches the charge column on.
+    int SummaryBlock(SPtrArray& list, const char* title, const char* label, CTxtArray& out);
+    CSummaryEntry* AddSummary(CTaskItem* item, int seconds, float charge);
+    static int FormatSummaryLine(const CTaskEvent* event, CTxt& out, int pathLength, int userColumn,
+                                 int categoryColumn, const char* chargeText);
+    class CEventRangeIndex;                        // events sorted by start (TrackerStats.cpp)
+    std::shared_ptr<CEventRangeIndex> eventIndex;  // built on first need, under `lock`
+    CEventRangeIndex& SyncEventIndex();
+    std::unordered_map<const CTaskItem*, CSummaryEntry*> summaryLookup;  // cache of entries
 
   private:
     void ReadSettings();

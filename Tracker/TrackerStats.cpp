@@ -1,0 +1,351 @@
+// Statistics: the item totals of a range and the event list of an item.
+//
+// A history may hold a million events, and the user changes ranges and hovers items all the
+// time, so both work on an index of the events sorted by start: a range is a slice found by
+// binary search, and the slice is summed per distinct (item path, level) before anything is
+// spread over the items and their ancestors. Results are the same as walking the event list
+// in its own order.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Core/Runtime/UiHost.h"
+#include "Core/Text/Txt.h"
+#include "Tracker/Duration.h"
+#include "Tracker/TrackerModel.h"
+
+namespace {
+
+// A date-time as one number that orders like the field-by-field comparison.
+uint64_t TimeKey(const CHLXDateTimePlain& t) {
+    return static_cast<uint64_t>(t.Year) << 40 | static_cast<uint64_t>(t.Month) << 32 |
+           static_cast<uint64_t>(t.Day) << 24 | static_cast<uint64_t>(t.Hour) << 16 |
+           static_cast<uint64_t>(t.Minute) << 8 | static_cast<uint64_t>(t.Second);
+}
+
+const CTaskEvent* EventAt(const SPtrArray& events, int i) {
+    return static_cast<const CTaskEvent*>(events.GetAt(i));
+}
+
+}  // namespace
+
+// The events sorted by start, with each event's distinct (path, level) pair numbered.
+class CTrackerModel::CEventRangeIndex {
+  public:
+    struct Key {
+        const char* path;  // interned
+        int level;
+    };
+    struct Entry {
+        uint64_t start;
+        int listIndex;
+        int seconds;
+        int key;
+    };
+
+    std::vector<Key> keys;
+    std::vector<Entry> sorted;  // by start, then list position
+
+    // Brings the index in line with the event list: events appended since the last call are
+    // merged in; anything else (events removed, replaced or changed) rebuilds it.
+    void Sync(const SPtrArray& events) {
+        const int n = events.GetSize();
+        if (!valid || n < static_cast<int>(m_list.size()) || !SameAsBefore(events)) Rebuild();
+        if (n > static_cast<int>(m_list.size())) Append(events, static_cast<int>(m_list.size()));
+        valid = true;
+    }
+
+    // The entries whose start lies in the range (an empty bound is no bound).
+    void Slice(const CHLXDateTime& from, const CHLXDateTime& to, size_t& lo, size_t& hi) const {
+        lo = 0;
+        hi = sorted.size();
+        if (from.IsFilled()) {
+            const uint64_t k = TimeKey(from);
+            lo = static_cast<size_t>(
+                std::partition_point(sorted.begin(), sorted.end(),
+                                     [k](const Entry& e) { return e.start < k; }) -
+                sorted.begin());
+        }
+        if (to.IsFilled()) {
+            const uint64_t k = TimeKey(to);
+            hi = static_cast<size_t>(
+                std::partition_point(sorted.begin() + static_cast<std::ptrdiff_t>(lo), sorted.end(),
+                                     [k](const Entry& e) { return e.start <= k; }) -
+                sorted.begin());
+        }
+    }
+
+    bool valid = false;
+
+  private:
+    // What the index last saw of each event, in list order.
+    struct Seen {
+        uint64_t start;
+        int seconds;
+        int key;
+    };
+
+    bool SameAsBefore(const SPtrArray& events) const {
+        const size_t n = m_list.size();
+        if (n == 0) return true;
+        if (std::memcmp(events.GetData(), m_list.data(), n * sizeof(void*)) != 0) return false;
+        // The same addresses may hold new events after a reload, so the contents count too.
+        for (size_t i = 0; i < n; ++i) {
+            const CTaskEvent* e = m_list[i];
+            const Seen& s = m_seen[i];
+            const Key& k = keys[static_cast<size_t>(s.key)];
+            if (TimeKey(e->start) != s.start || e->durationSeconds != s.seconds ||
+                e->itemPath.c_str() != k.path || e->level != k.level)
+                return false;
+        }
+        return true;
+    }
+
+    void Rebuild() {
+        keys.clear();
+        sorted.clear();
+        m_list.clear();
+        m_seen.clear();
+        m_keyIds.clear();
+    }
+
+    int KeyOf(const CTaskEvent* e) {
+        const char* path = e->itemPath.c_str();
+        // Levels are -1 .. 2; anything else still gets a key of its own.
+        auto [it, added] = m_keyIds.try_emplace(KeyHash{path, e->level}, 0);
+        if (added) {
+            it->second = static_cast<int>(keys.size());
+            keys.push_back({path, e->level});
+        }
+        return it->second;
+    }
+
+    void Append(const SPtrArray& events, int from) {
+        const int n = events.GetSize();
+        const size_t oldSize = sorted.size();
+        m_list.reserve(static_cast<size_t>(n));
+        m_seen.reserve(static_cast<size_t>(n));
+        sorted.reserve(static_cast<size_t>(n));
+        bool inOrder = true;
+        uint64_t last = sorted.empty() ? 0 : sorted.back().start;
+        for (int i = from; i < n; ++i) {
+            const CTaskEvent* e = EventAt(events, i);
+            const Seen s{TimeKey(e->start), e->durationSeconds, KeyOf(e)};
+            m_list.push_back(e);
+            m_seen.push_back(s);
+            sorted.push_back({s.start, i, s.seconds, s.key});
+            if (s.start < last) inOrder = false;
+            last = s.start;
+        }
+        if (inOrder) return;  // the usual case: history and live events come in time order
+        auto byStart = [](const Entry& a, const Entry& b) {
+            return a.start != b.start ? a.start < b.start : a.listIndex < b.listIndex;
+        };
+        const auto mid = sorted.begin() + static_cast<std::ptrdiff_t>(oldSize);
+        std::sort(mid, sorted.end(), byStart);
+        std::inplace_merge(sorted.begin(), mid, sorted.end(), byStart);
+    }
+
+    struct KeyHash {
+        const char* path;
+        int level;
+        bool operator==(const KeyHash& o) const { return path == o.path && level == o.level; }
+    };
+    struct KeyHasher {
+        size_t operator()(const KeyHash& k) const {
+            return std::hash<const void*>()(k.path) * 31u + static_cast<size_t>(k.level + 1);
+        }
+    };
+
+    std::vector<const CTaskEvent*> m_list;
+    std::vector<Seen> m_seen;
+    std::unordered_map<KeyHash, int, KeyHasher> m_keyIds;
+};
+
+void CTrackerModel::InvalidateEventIndex() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (eventIndex) eventIndex->valid = false;
+}
+
+CTrackerModel::CEventRangeIndex& CTrackerModel::SyncEventIndex() {
+    if (!eventIndex) eventIndex = std::make_shared<CEventRangeIndex>();
+    eventIndex->Sync(events);
+    return *eventIndex;
+}
+
+int CTrackerModel::SetRangeAndCompute(int index, const CHLXDateTime* start,
+                                      const CHLXDateTime* end) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+
+    // The items in node order, and where each sits in that order.
+    std::vector<CTaskItem*> items;
+    std::unordered_map<const CTaskItem*, int> position;
+    for (int id = 1; id <= tree.GetNumNode(); ++id) {
+        CTaskItem* item = ItemOfNode(static_cast<unsigned long>(id));
+        if (!item) continue;
+        position.emplace(item, static_cast<int>(items.size()));
+        items.push_back(item);
+    }
+    // The running interval stays on the active item and its ancestors.
+    auto onActivePath = [this](const CTaskItem* item) {
+        return activeItem && (item == activeItem || activeItem->IsBelow(item));
+    };
+    for (CTaskItem* item : items) {
+        if (!onActivePath(item)) item->currentSeconds = 0;
+        item->totalSeconds = 0;
+    }
+
+    CHLXDateTime from = start ? *start : rangeStart;
+    CHLXDateTime to = end ? *end : rangeEnd;
+    if (index != RANGE_CUSTOM) ComputeRange(index, from, to);
+    rangeStart = from;
+    rangeEnd = to;
+
+    CEventRangeIndex& idx = SyncEventIndex();
+    size_t lo, hi;
+    idx.Slice(rangeStart, rangeEnd, lo, hi);
+
+    // Seconds and the last event (in list order) per distinct path and level.
+    const size_t keyCount = idx.keys.size();
+    std::vector<long long> keySeconds(keyCount, 0);
+    std::vector<int> keyLast(keyCount, -1);
+    for (size_t i = lo; i < hi; ++i) {
+        const CEventRangeIndex::Entry& e = idx.sorted[i];
+        keySeconds[static_cast<size_t>(e.key)] += e.seconds;
+        int& last = keyLast[static_cast<size_t>(e.key)];
+        if (e.listIndex > last) last = e.listIndex;
+    }
+
+    // Spread over each key's item and its ancestors.
+    std::vector<long long> itemSeconds(items.size(), 0);
+    std::vector<int> itemLast(items.size(), -1);
+    for (size_t k = 0; k < keyCount; ++k) {
+        if (keyLast[k] < 0) continue;
+        const CEventRangeIndex::Key& key = idx.keys[k];
+        for (CTaskItem* item = FindItemByPath(key.level, key.path); item; item = item->parent) {
+            auto it = position.find(item);
+            if (it == position.end()) break;
+            const size_t p = static_cast<size_t>(it->second);
+            itemSeconds[p] += keySeconds[k];
+            if (keyLast[k] > itemLast[p]) itemLast[p] = keyLast[k];
+        }
+    }
+
+    for (size_t p = 0; p < items.size(); ++p) {
+        if (itemLast[p] < 0) continue;
+        CTaskItem* item = items[p];
+        // A 32-bit total, wrapping as adding one event at a time would.
+        item->totalSeconds = static_cast<int>(static_cast<uint32_t>(itemSeconds[p]));
+        const CTaskEvent* last = EventAt(events, itemLast[p]);
+        item->end = last->end;
+        if (!onActivePath(item)) {
+            item->start = last->start;
+            item->currentSeconds = 0;
+        }
+    }
+    return 0;
+}
+
+int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
+    out.Empty();
+    if (!item) return 0;
+    // Asked for by the user interface (tooltips): never wait for a background run, which
+    // may itself be waiting for the user interface. -1 while one holds the lock.
+    std::unique_lock<std::recursive_mutex> guard(lock, std::try_to_lock);
+    if (!guard.owns_lock()) return -1;
+    GetUiHost().SetWaitCursor(1);
+
+    CTxt path;
+    item->GetItemPath(path);
+    CEventRangeIndex& idx = SyncEventIndex();
+    size_t lo, hi;
+    idx.Slice(rangeStart, rangeEnd, lo, hi);
+
+    // The item's own events and those below it: paths that begin with its path.
+    std::vector<char> keyMatches(idx.keys.size());
+    for (size_t k = 0; k < idx.keys.size(); ++k)
+        keyMatches[k] = CompareNoCase(path, idx.keys[k].path, 2) == 0 ? 1 : 0;
+    std::vector<int> listed;
+    for (size_t i = lo; i < hi; ++i) {
+        const CEventRangeIndex::Entry& e = idx.sorted[i];
+        if (keyMatches[static_cast<size_t>(e.key)]) listed.push_back(e.listIndex);
+    }
+    std::sort(listed.begin(), listed.end());
+
+    // Built as one string: the text class grows by exactly what is added.
+    std::string text;
+    CTxt line, duration, from, to;
+    long long total = 0;
+    int n = 0;
+    for (int listIndex : listed) {
+        ++n;
+        if (limited && n >= maxTipEvents) continue;
+        const CTaskEvent* e = EventAt(events, listIndex);
+        FormatDuration(duration, e->durationSeconds);
+        e->start.GetTxt(from, 17);
+        e->end.GetTxt(to, 17);
+        line.Format("%03d. (%9.9s) %s -> %s (%s)\r\n", n, static_cast<const char*>(duration),
+                    static_cast<const char*>(from), static_cast<const char*>(to),
+                    e->itemPath.c_str());
+        text += static_cast<const char*>(line);
+        total += e->durationSeconds;
+    }
+    if (limited && n >= maxTipEvents) {
+        line.Format("%03d. .........  (%d Events skipped)\r\n", maxTipEvents, n - maxTipEvents + 1);
+        text += static_cast<const char*>(line);
+    }
+    if (const CTaskItem* active = IsActiveUnder(item)) {
+        const int running = active->start.GetDiffSec(nullptr);
+        CTxt activePath;
+        active->GetItemPath(activePath);
+        FormatDuration(duration, running);
+        item->start.GetTxt(from, 17);
+        line.Format("     (%9.9s) %s -> -----IN PROGRESS----(%s)\r\n",
+                    static_cast<const char*>(duration), static_cast<const char*>(from),
+                    static_cast<const char*>(activePath));
+        text += static_cast<const char*>(line);
+        total += running;
+    }
+
+    const int totalSeconds = static_cast<int>(static_cast<uint32_t>(total));
+    CTxt rateText, chargeText;
+    const float rate = item->GetEffectiveRate();
+    if (rate > 0) rateText.Format(" Rate=%.2f", static_cast<double>(rate));
+    const double charge = item->GetCharge(totalSeconds);
+    if (charge > 0) chargeText.Format(" Charge=%.2f$", charge);
+    if (n > 0) {
+        FormatDuration(duration, totalSeconds);
+        line.Format("     (%9.9s) Total %4d Events (%s)%s%s", static_cast<const char*>(duration), n,
+                    static_cast<const char*>(path), static_cast<const char*>(rateText),
+                    static_cast<const char*>(chargeText));
+    } else {
+        line.Format("No Events found - (%s)%s%s", static_cast<const char*>(path),
+                    static_cast<const char*>(rateText), static_cast<const char*>(chargeText));
+    }
+    text += static_cast<const char*>(line);
+
+    out = text.c_str();
+    GetUiHost().SetWaitCursor(0);
+    return out.GetLength();
+}
+
+int CTrackerModel::SortedEventsCopy(SPtrArray& out) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (out.Copy(events) < 0) return -1;
+    auto before = [](const void* a, const void* b) {
+        const CTaskEvent* x = static_cast<const CTaskEvent*>(a);
+        const CTaskEvent* y = static_cast<const CTaskEvent*>(b);
+        const uint64_t xs = TimeKey(x->start), ys = TimeKey(y->start);
+        if (xs != ys) return xs < ys;
+        if (x->level != y->level) return x->level > y->level;  // the more specific first
+        return TimeKey(x->end) < TimeKey(y->end);
+    };
+    // Stable, so events alike in all three keep their list order.
+    std::stable_sort(out.GetData(), out.GetData() + out.GetSize(), before);
+    return out.GetSize();
+}
