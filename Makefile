@@ -30,10 +30,12 @@ fuzz:
 	@bash scripts/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCHRONOTALLY_FUZZ=ON -DCHRONOTALLY_TESTS=OFF -DCHRONOTALLY_BENCH=OFF
-	cmake --build build-fuzz --target fuzz_xml_reader -j $(JOBS)
-	mkdir -p build-fuzz/corpus/xml
+	cmake --build build-fuzz --target fuzz_xml_reader fuzz_xml_tree -j $(JOBS)
+	mkdir -p build-fuzz/corpus/xml build-fuzz/corpus/xml-tree
 	build-fuzz/bin/fuzz_xml_reader -max_total_time=$(FUZZ_TIME) -max_len=131072 \
-		-print_final_stats=1 build-fuzz/corpus/xml fuzz/corpus/xml
+		-print_final_stats=1 $(CURDIR)/build-fuzz/corpus/xml $(CURDIR)/fuzz/corpus/xml
+	build-fuzz/bin/fuzz_xml_tree -max_total_time=$(FUZZ_TIME) -max_len=131072 \
+		-print_final_stats=1 $(CURDIR)/build-fuzz/corpus/xml-tree $(CURDIR)/fuzz/corpus/xml
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
