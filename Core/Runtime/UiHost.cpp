@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/Runtime/Log.h"
+#include "Core/Text/Txt.h"
 
 namespace {
 CUiHost g_headless;
@@ -40,6 +41,17 @@ int CUiHost::MessageBox(const char* text, const char* title, unsigned type) {
 
 int CUiHost::Prompt(const char*, const char*, CTxt&) {
     return IDCANCEL;
+}
+int CUiHost::PromptFields(CPromptRequest& request) {
+    std::vector<std::string> answers;
+    for (const CPromptField& field : request.fields) {
+        CTxt value(field.kind == PROMPT_LIST ? (field.items.empty() ? "" : field.items[0].c_str())
+                                             : field.value.c_str());
+        if (Prompt(request.title.c_str(), field.label.c_str(), value) != IDOK) return IDCANCEL;
+        answers.emplace_back(static_cast<const char*>(value));
+    }
+    for (size_t i = 0; i < answers.size(); ++i) request.fields[i].value = answers[i];
+    return IDOK;
 }
 int CUiHost::ChooseColor(COLORREF&) {
     return 0;

@@ -120,6 +120,22 @@ int CScriptedUiHost::Prompt(const char*, const char* label, CTxt& value) {
     return IDOK;
 }
 
+int CScriptedUiHost::PromptFields(CPromptRequest& request) {
+    fieldsPrompts.push_back(request);
+    if (fieldsAnswers.empty()) return IDCANCEL;
+    FieldsAnswer answer = fieldsAnswers.front();
+    fieldsAnswers.pop_front();
+    if (answer.button != IDOK) return answer.button;
+    size_t pos = 0;
+    for (CPromptField& field : request.fields) {
+        size_t tab = answer.values.find('\t', pos);
+        field.value =
+            answer.values.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos);
+        pos = tab == std::string::npos ? answer.values.size() : tab + 1;
+    }
+    return IDOK;
+}
+
 int CScriptedUiHost::ChooseColor(COLORREF& rgb) {
     ++colorRequests;
     if (colorAnswers.empty()) return 0;

@@ -72,6 +72,7 @@ class CScriptedUiHost : public CUiHost {
 
     int MessageBox(const char* text, const char* title, unsigned type) override;
     int Prompt(const char* title, const char* label, CTxt& value) override;
+    int PromptFields(CPromptRequest& request) override;
     int ChooseColor(COLORREF& rgb) override;
     int ChooseFont(CFontDesc& font) override;
     void SetWaitCursor(int on) override;
@@ -84,7 +85,13 @@ class CScriptedUiHost : public CUiHost {
     std::deque<CFontDesc> fontAnswers;      // next fonts chosen; empty: cancelled
     std::vector<Box> boxes;                 // every message box shown
     std::vector<std::string> prompts;       // every prompt label
-    std::vector<CFontDesc> fontRequests;    // the font each chooser started from
+    struct FieldsAnswer {
+        int button = IDOK;   // IDOK, IDCANCEL or a button id 1001-1999
+        std::string values;  // with IDOK: one answer per field, separated by tabs
+    };
+    std::deque<FieldsAnswer> fieldsAnswers;     // next PromptFields results; empty: IDCANCEL
+    std::vector<CPromptRequest> fieldsPrompts;  // every PromptFields request as it came in
+    std::vector<CFontDesc> fontRequests;        // the font each chooser started from
     int colorRequests = 0;
     std::vector<int> waitCursor;  // every SetWaitCursor argument
     std::vector<std::string> statusTexts;
