@@ -145,6 +145,7 @@ class CPageFile {
     }
     // Sets the program's printer to the system default (at start-up).
     void InitPrinter();
+    // Starts a print job (indexing the file when needed, for the job's page range).
     void BeginPrinting();
     // Draws page (from 1) of the job on the printer's context.
     void PrintPage(CDrawContext& dc, int page);

@@ -153,8 +153,8 @@ int CPageFile::Find(const char* text, int up, int matchCase, CTxt& err) {
         if (i == count && !fromHit) break;
         int page = wrap(firstPage + (up ? -i : i));
         long long offset = GetPageOffset(page);
+        // A file that shrank since indexing gives a short read below.
         long long next = page < count ? GetPageOffset(page + 1) : fileSize;
-        if (next > fileSize) next = fileSize;
         long long size = next > offset ? next - offset : 0;
         if (i < count) LOGTRACE("Find", 1, "Page %4d = %9lld, By=%6lld", page, offset, size);
 

@@ -34,6 +34,8 @@ void CPageFile::InitPrinter() {
 }
 
 void CPageFile::BeginPrinting() {
+    // The job's page range is the page count, so the index must exist first.
+    if (!m_indexed && !m_fileName.IsEmpty()) ParsePage(nullptr, PARSE_INDEX);
     m_printing = 1;
     UpdateStatus();
 }
