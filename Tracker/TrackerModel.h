@@ -197,10 +197,24 @@ class CTrackerModel {
     // The active item when it is item or lies below it, else null.
     CTaskItem* IsActiveUnder(const CTaskItem* item) const;
 
-    // ---- Document (TrackerDocument.cpp) ----
+    // ---- Document (TrackerDocument*.cpp) ----
+    // Reads a task document from the file source or, when error holds "RAM" on entry, from
+    // the XML text source, and builds the items. A tree it replaces first gets its running
+    // interval and Logout (EndSession). 0 or more; -1 unreadable (the tree stays), -2 parse
+    // error, -3 no SystemSection, -4 no CategorySection, -5 no category (tree cleared).
     int Load(const char* source, CTxt& error);
+    // Writes the tree to path and a dated copy under "Backup/". Report definitions read from
+    // the file are written back; the built-in one added in memory is not. The writer's
+    // result; on success fileName, filePath and CurrFile name path, error "Saved to %s".
     int Save(const char* path, CTxt& error);
+    // Asks for a title and replaces the tree with a new document "<title>.krn" in the working
+    // folder (an existing file only when the user agrees). 1 cancelled, -1 template not
+    // loaded, else Save's result.
     int NewLayout(CTxt& error);
+    // When a document is loaded: records the running interval and writes Logout to its outputs.
+    void EndSession();
+    // Node count right after the last Load: nodes with higher ids were added in memory.
+    unsigned long loadedNodeCount = 0;
 
     // ---- Statistics and summaries (TrackerModelStats.cpp) ----
     static int GetRangeName(int index, CTxt& out);
