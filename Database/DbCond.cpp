@@ -46,10 +46,11 @@ bool IsNumber(const std::string& s) {
 }
 
 bool IsBoolWord(const std::string& s) {
-    CTxt t(s.c_str());
-    TrimBlanks(t.GetData());
-    return CompareNoCase(t.GetData(), "TRUE", 1) == 0 ||
-           CompareNoCase(t.GetData(), "FALSE", 1) == 0;
+    const size_t a = s.find_first_not_of(' ');
+    const size_t b = s.find_last_not_of(' ');
+    if (a == std::string::npos) return false;
+    const std::string w = s.substr(a, b - a + 1);
+    return CompareNoCase(w.c_str(), "TRUE", 1) == 0 || CompareNoCase(w.c_str(), "FALSE", 1) == 0;
 }
 
 // A date the system reads (US order, packed, or year-month-day), made only of digits and the

@@ -104,6 +104,7 @@ TEST(BuildSQLCond, KeepsInjectionAttemptsInsideOneLiteralOrRefusesThem) {
         {&kLevel, "=~1~2", ProviderKind::File, -2, nullptr},  // a prefix and a range
         {&kRate, "1e", ProviderKind::File, -2, nullptr},
         {&kDone, "yes", ProviderKind::File, -2, nullptr},
+        {&kDone, "", ProviderKind::File, -2, nullptr},
         {&kStart, "01/01/2024; DROP TABLE x", ProviderKind::PostgreSQL, -3,
          "BuildSQLCond: Value '01/01/2024; DROP TABLE x' for Field 'Start' is not a date"},
         {&kStart, "01/01/2024 OR 1=1", ProviderKind::File, -3, nullptr},

@@ -123,6 +123,21 @@ TEST_F(DbPathFile, FetchesAFieldOfALinkedTableForTheCurrentRow) {
     ASSERT_EQ(text.SetPos(2, err), 2);
     EXPECT_EQ(GetLinkedFieldValue(&mgr, text, "Name", v), -6);
     EXPECT_STREQ(v, "Keyfield 'CustID' for link is empty");
+
+    // A key that no linked row has: the text form moves to the first row all the same.
+    CDbTextRecordSet orphan;
+    orphan.AddFieldName("OrderID");
+    orphan.AddFieldName("CustID");
+    orphan.AddRow("103\t99\t");
+    v = "held";
+    EXPECT_EQ(GetLinkedFieldValue(&mgr, orphan, "Name", v), -8);
+    EXPECT_STREQ(v, "MoveFirst Error No current record. (3021)");
+    CDbRecordSet none;
+    ASSERT_EQ(
+        mgr.OpenQuery(none, nullptr, err, "Select 103 AS OrderID, 99 AS CustID", "", DBRS_COUNT), 1)
+        << err;
+    EXPECT_EQ(GetLinkedFieldValue(&mgr, none, "Name", v), -2);  // no row to read
+    EXPECT_STREQ(v, "GetFieldValueByIdx Error No current record. (3021)");
 }
 
 TEST_F(DbPathFile, LinkedValueFailuresSayWhereTheWayEnds) {
