@@ -68,7 +68,8 @@ int RSGetReportFld(CDbMgr* mgr, CDbRecordSet* rs, const char* name, CTxt& out, i
 
 // Copies a statement template to out with "$name" and "%name%" replaced by the lookup's value
 // ("$name": the value or the lookup's message; "%name%" unchanged when the lookup fails); a
-// backslash copies the next character. A value is written so that it stays one literal: inside
-// a quoted literal of the template its delimiter is doubled ('#' dropped), and outside one a
-// value other than a plain token (letters, digits, _ . : / + -) becomes a quoted literal. 0.
+// backslash copies the next character. A value is written so that it stays one literal: its
+// double quotes are dropped (statements are adapted by turning them into single quotes), its
+// single quotes doubled inside a quoted literal of the template, and outside one a value other
+// than a plain token (letters, digits, _ . : / + -, no "--") becomes a quoted literal. 0.
 int ExpandFieldRefs(CDbMgr* mgr, CDbRecordSet* rs, const char* tmpl, CTxt& out);
