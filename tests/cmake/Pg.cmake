@@ -9,7 +9,8 @@ include_guard(GLOBAL)
 
 add_executable(pg_fixture ${PROJECT_SOURCE_DIR}/tests/Sql/pg_fixture.cpp)
 target_link_libraries(pg_fixture PRIVATE TestSupport)
-set(CHRONOTALLY_PG_STATE ${CMAKE_BINARY_DIR}/pg-fixture.state)
+# A cache entry, so every folder that uses the functions below sees it (the file is included once).
+set(CHRONOTALLY_PG_STATE ${CMAKE_BINARY_DIR}/pg-fixture.state CACHE INTERNAL "PostgreSQL fixture state file")
 add_test(NAME sql.PgStart COMMAND pg_fixture start ${CHRONOTALLY_PG_STATE})
 set_tests_properties(sql.PgStart PROPERTIES FIXTURES_SETUP pg TIMEOUT 180)
 add_test(NAME sql.PgStop COMMAND pg_fixture stop ${CHRONOTALLY_PG_STATE})
