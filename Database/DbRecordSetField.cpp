@@ -83,7 +83,9 @@ int CDbRecordSet::GetFieldDate(const char* name, CHLXDateTime& dt, CTxt& text) {
     int rc = GetFieldValueByName(name, text, DB_DATE_TIME_FORMAT);
     if (rc < 0) return rc;
     if (text.IsEmpty()) return 0;
-    if (dt.SetDT(text) != 0) {
+    // A text that is no date at all leaves the value empty without an error code.
+    if (dt.SetDT(text) != 0 || dt.IsEmpty() || !dt.IsValid()) {
+        dt.Reset();
         CTxt value = text;
         text.Format("Field '%s' has invalid Date in '%s'", name, DbStr(value));
     }
