@@ -91,6 +91,9 @@ QFont CQtDrawContext::MakeFont(const CFontDesc& desc) {
     font.setUnderline(desc.underline != 0);
     // Text measured on one device is drawn on the same one: no hinting differences.
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Plain glyphs as the system always drew them: no ligatures, so "fi" in a PDF reads back
+    // as two letters and a search for it finds it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

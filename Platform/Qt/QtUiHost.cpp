@@ -11,6 +11,7 @@
 #include "Core/Runtime/Log.h"
 #include "Core/Text/Txt.h"
 #include "Platform/Qt/GuiThread.h"
+#include "Platform/Qt/QtPromptDialog.h"
 
 namespace {
 
@@ -117,6 +118,15 @@ int CQtUiHost::Prompt(const char* title, const char* label, CTxt& value) {
     if (!ok) return IDCANCEL;
     value.SetTxt(answer.toUtf8().constData());
     return IDOK;
+}
+
+int CQtUiHost::PromptFields(CPromptRequest& request) {
+    return RunOnGui([&]() -> int {
+        CQtPromptDialog dialog(request, m_parent.data(), m_view.data());
+        if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+        dialog.StoreAnswers(request);
+        return IDOK;
+    });
 }
 
 int CQtUiHost::ChooseColor(COLORREF& rgb) {

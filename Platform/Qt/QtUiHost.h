@@ -22,20 +22,23 @@ class CQtUiHost : public CUiHost {
 
     int MessageBox(const char* text, const char* title, unsigned type) override;
     int Prompt(const char* title, const char* label, CTxt& value) override;
+    int PromptFields(CPromptRequest& request) override;
     int ChooseColor(COLORREF& rgb) override;
     int ChooseFont(CFontDesc& font) override;
     void SetWaitCursor(int on) override;
     void SetStatusText(const char* text) override;
     void Invalidate() override;
 
-    // The window dialogs are centred on (may be null).
+    // The window dialogs are centred on, and the view a prompt can be placed at (may be null).
     void SetParentWidget(QWidget* parent) { m_parent = parent; }
+    void SetViewWidget(QWidget* view) { m_view = view; }
     // Called on the GUI thread.
     void SetStatusHandler(std::function<void(const std::string&)> fn) { m_status = std::move(fn); }
     void SetInvalidateHandler(std::function<void()> fn) { m_invalidate = std::move(fn); }
 
   private:
     QPointer<QWidget> m_parent;
+    QPointer<QWidget> m_view;
     std::function<void(const std::string&)> m_status;
     std::function<void()> m_invalidate;
     int m_waitDepth = 0;  // override cursors pushed by SetWaitCursor(1)

@@ -162,7 +162,8 @@ TEST(QtDrawContext, PdfPageInPrinterPixels) {
         QPainter painter(&printer);
         CQtDrawContext dc(painter, caps);
         dc.SelectFont(CFontDesc{"DejaVu Sans", caps.dpiY * 24 / 72, 400, 0, 0});
-        dc.TextOut(caps.dpiX - caps.offsetX, caps.dpiY - caps.offsetY, "Quarterly totals", -1);
+        dc.TextOut(caps.dpiX - caps.offsetX, caps.dpiY - caps.offsetY, "Quarterly totals first",
+                   -1);
     }
     std::string box = RunOutput("pdftotext -bbox '" + pdf + "' -");
     std::smatch m;
@@ -176,4 +177,5 @@ TEST(QtDrawContext, PdfPageInPrinterPixels) {
     EXPECT_NEAR(yMin, 72, 3);
     EXPECT_NEAR(yMax - yMin, 24 * 1.17, 5);  // the font's line height at 24 points
     EXPECT_NE(box.find(">totals<"), std::string::npos);
+    EXPECT_NE(box.find(">first<"), std::string::npos);  // no "fi" ligature
 }

@@ -1,6 +1,7 @@
 #include "Platform/Qt/QtUiHost.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include "Core/Runtime/Progress.h"
 #include "Core/Text/Txt.h"
 #include "Platform/Qt/QtProgressSink.h"
+#include "Platform/Qt/QtPromptDialog.h"
 #include "tests/PlatformQt/QtTestApp.h"
 #include "tests/support/TestSupport.h"
 
@@ -86,6 +88,55 @@ TEST(QtUiHost, PromptAcceptedAndCancelled) {
     });
     EXPECT_EQ(host.Prompt("Title", "Name:", value), IDCANCEL);
     EXPECT_STREQ(value, "new value");
+}
+
+// A prompt request becomes one dialog: each kind of field behaves as its kind says, the
+// confirm button carries the request's text, and only an accepted dialog stores answers.
+TEST(QtUiHost, PromptFieldsDialog) {
+    CQtUiHost host;
+    CPromptRequest req;
+    req.title = "Report";
+    req.confirmText = "&Run";
+    req.fields = {{"Name:", 10, PROMPT_EDIT, "old", {}},
+                  {"Kind:", 0, PROMPT_LIST, "", {"Daily", "Weekly"}},
+                  {"Code:", 0, PROMPT_UPPER, "", {}},
+                  {"Days:", 0, PROMPT_NUMBER, "", {}},
+                  {"Key:", 0, PROMPT_PASSWORD, "", {}}};
+    bool checked = false;
+    WhenModalShown<CQtPromptDialog>([&](CQtPromptDialog* dlg) {
+        const auto& f = dlg->Fields();
+        ASSERT_EQ(f.size(), 5u);
+        auto edit = [&](size_t i) { return qobject_cast<QLineEdit*>(f[i]); };
+        auto* list = qobject_cast<QComboBox*>(f[1]);
+        ASSERT_TRUE(edit(0) && list && edit(2) && edit(3) && edit(4));
+        EXPECT_EQ(dlg->windowTitle(), "Report");
+        EXPECT_EQ(dlg->ConfirmButton()->text(), "&Run");
+        EXPECT_EQ(edit(0)->text(), "old");
+        EXPECT_EQ(list->currentText(), "Daily");
+        EXPECT_EQ(edit(4)->echoMode(), QLineEdit::Password);
+        edit(0)->setText("new");
+        list->setCurrentIndex(1);
+        edit(2)->insert("abc");
+        edit(3)->insert("12x");  // refused whole: letters are not digits
+        edit(3)->insert("12");
+        edit(4)->insert("secret");
+        checked = true;
+        dlg->ConfirmButton()->click();
+    });
+    EXPECT_EQ(host.PromptFields(req), IDOK);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(req.fields[0].value, "new");
+    EXPECT_EQ(req.fields[1].value, "Weekly");
+    EXPECT_EQ(req.fields[2].value, "ABC");
+    EXPECT_EQ(req.fields[3].value, "12");
+    EXPECT_EQ(req.fields[4].value, "secret");
+
+    WhenModalShown<CQtPromptDialog>([&](CQtPromptDialog* dlg) {
+        qobject_cast<QLineEdit*>(dlg->Fields()[0])->setText("changed");
+        dlg->reject();
+    });
+    EXPECT_EQ(host.PromptFields(req), IDCANCEL);
+    EXPECT_EQ(req.fields[0].value, "new");
 }
 
 // Status texts and repaints from a worker reach their handlers on the GUI thread, in order.

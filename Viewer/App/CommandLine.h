@@ -1,0 +1,24 @@
+#pragma once
+// The program's command line:
+//   FolioViewer [FILE]                       shows FILE (a page file)
+//   FolioViewer --print-pdf OUT.pdf FILE     prints FILE into OUT.pdf, no window
+// Paths are made absolute against the folder the program started in, before the program
+// changes to its home folder.
+
+#include <string>
+#include <vector>
+
+struct CViewerArgs {
+    std::string file;    // page file to open; empty when none
+    std::string pdfOut;  // PDF to print into; empty without --print-pdf
+    int help = 0;        // --help: show the usage and stop
+};
+
+// The usage text shown for --help and for a wrong command line.
+const char* ViewerUsage();
+
+// Reads the arguments after the program's name. 0; -1 with the reason in err.
+int ParseViewerArgs(const std::vector<std::string>& args, CViewerArgs& out, std::string& err);
+
+// Whether the raw arguments ask for --print-pdf (looked at before the toolkit starts).
+bool WantsPrintPdf(int argc, char** argv);

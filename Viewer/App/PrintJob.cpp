@@ -1,0 +1,58 @@
+#include "Viewer/App/PrintJob.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include "Core/Text/Txt.h"
+#include "Platform/Qt/QtDrawContext.h"
+#include "Viewer/PageFile.h"
+
+int EnsureIndexed(CPageFile& doc) {
+    if (doc.IsIndexed()) return doc.GetPageCount();
+    return doc.ParsePage(nullptr, PARSE_INDEX);
+}
+
+int PrintPages(CPageFile& doc, QPrinter& printer, int from, int to, CTxt& err) {
+    int count = EnsureIndexed(doc);
+    if (count < 0) {
+        err = doc.GetOpenError();
+        return -1;
+    }
+    if (from < 1) from = 1;
+    if (to < 1 || to > count) to = count;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        QString target =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        err.Format("Cannot print to '%s'", target.toUtf8().constData());
+        return -1;
+    }
+    doc.BeginPrinting();
+    for (int page = from; page <= to; ++page) {
+        if (page > from) printer.newPage();
+        // A fresh context per page: every page starts with the same tools.
+        CQtDrawContext dc(painter, CQtDrawContext::PrinterCaps(printer));
+        doc.PrintPage(dc, page);
+    }
+    painter.end();
+    doc.EndPrinting();
+    return 0;
+}
+
+int PrintFileToPdf(CPageFile& doc, const char* file, const char* pdf, CTxt& err) {
+    doc.Open(file);
+    if (EnsureIndexed(doc) < 0) {
+        err = doc.GetOpenError();
+        return -1;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromUtf8(pdf));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(doc.GetOrientation() == ORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    printer.setDocName(QString::fromUtf8(file));
+    printer.setCreator(QStringLiteral("FolioViewer"));
+    return PrintPages(doc, printer, 1, doc.GetPageCount(), err);
+}

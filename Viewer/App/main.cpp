@@ -1,0 +1,5 @@
+#include "Viewer/App/ViewerApp.h"
+
+int main(int argc, char** argv) {
+    return RunFolioViewer(argc, argv);
+}

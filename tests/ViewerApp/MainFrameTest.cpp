@@ -1,0 +1,299 @@
+// The viewer's window driven as a user drives it: keys, dialogs, the scroll bar, the wheel
+// and dropped files, on the offscreen platform.
+
+#include "Viewer/App/MainFrame.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/Ini.h"
+#include "Viewer/App/FindDlg.h"
+#include "Viewer/App/GotoDlg.h"
+#include "Viewer/App/PageView.h"
+#include "Viewer/PageFile.h"
+#include "tests/PlatformQt/QtTestApp.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const char kThreePages[] =
+    "<FontDefault size=16 face=\"Arial\">\r\n"
+    "Alpha one<br>\r\n"
+    "Alpha two<br>\r\n"
+    "@NEWPAGE@<br>\r\n"
+    "Beta one<br>\r\n"
+    "@NEWPAGE@<br>\r\n"
+    "Gamma one<br>\r\n"
+    "</font>\r\n";
+
+// Pixels of the find highlight's blue.
+int BluePixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(0, 0, 255)) ++n;
+    return n;
+}
+
+class MainFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetProgramName("FolioViewer");
+        SetProgramTitle("FolioViewer");
+        file = home.File("report.fpg");
+        WriteFileText(file, kThreePages);
+        doc = std::make_unique<CPageFile>();
+        doc->SetBeepHandler([this]() { ++beeps; });
+        frame = std::make_unique<CMainFrame>(*doc, nullptr);
+        frame->resize(900, 700);
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        Open(file, "Page 1 of 3");
+    }
+
+    void Open(const std::string& path, const QString& titleStart) {
+        frame->OpenFile(QString::fromStdString(path));
+        ASSERT_TRUE(WaitTitle(titleStart)) << frame->windowTitle().toStdString();
+    }
+
+    bool WaitTitle(const QString& start) {
+        return QTest::qWaitFor([&]() { return frame->windowTitle().startsWith(start); }, 3000);
+    }
+
+    // A key pressed in the main window (made active again after a dialog took the focus).
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        QTest::keyClick(frame.get(), static_cast<Qt::Key>(key), mods);
+        QApplication::processEvents();
+    }
+
+    QString Title(int page, int count, const std::string& path) const {
+        return QStringLiteral("Page %1 of %2 (%3) - FolioViewer")
+            .arg(page)
+            .arg(count)
+            .arg(QString::fromStdString(path));
+    }
+
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& b : ui.boxes) texts.push_back(b.text);
+        return texts;
+    }
+
+    CTempHome home;
+    CScriptedUiHost ui;
+    std::string file;
+    int beeps = 0;
+    std::unique_ptr<CPageFile> doc;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// Ctrl+PgDown / Ctrl+PgUp page with wrap-around; PgDown / PgUp scroll by half an inch, past
+// the top into the previous page's bottom with a beep; title, panes and thumb follow.
+TEST_F(MainFrameTest, NavigateKeysMovePagesAndTextsFollow) {
+    EXPECT_EQ(frame->windowTitle(), Title(1, 3, file));
+    EXPECT_EQ(frame->PagePane()->text(), "Page 1");
+    EXPECT_EQ(frame->MessagePane()->text(), QString::fromStdString("Portrait (" + file + ")"));
+
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(frame->windowTitle(), Title(2, 3, file));
+    EXPECT_EQ(frame->PagePane()->text(), "Page 2");
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(doc->GetCurrentPage(), 1);  // past the last page: the first
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(doc->GetCurrentPage(), 3);  // before the first: the last
+    EXPECT_EQ(frame->windowTitle(), Title(3, 3, file));
+
+    QScrollBar* bar = frame->View()->ScrollBar();
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(doc->GetCurrentPage(), 3);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0.5);
+    EXPECT_EQ(bar->value(), 13636);  // (2 * 11 + 0.5) / 33 of 20,000
+    Key(Qt::Key_PageUp);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(doc->GetCurrentPage(), 2);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 10.5);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(frame->PagePane()->text(), "Page 2");
+    EXPECT_EQ(bar->value(), 13030);  // (11 + 10.5) / 33 of 20,000
+}
+
+// Ctrl+G offers the current page; "0" and letters are refused inside the dialog with
+// "Invalid Page Number", a page beyond the last is named in an error box, a good one is shown.
+TEST_F(MainFrameTest, GotoPageDialogRefusesAndGoes) {
+    QString offered;
+    bool stayedOpen = false;
+    QString lettersKept = "?";
+    WhenModalShown<CGotoDlg>([&](CGotoDlg* dlg) {
+        offered = dlg->PageEdit()->text();
+        dlg->PageEdit()->clear();
+        QTest::keyClicks(dlg->PageEdit(), "0");
+        dlg->accept();
+        stayedOpen = dlg->isVisible();
+        dlg->PageEdit()->clear();
+        QTest::keyClicks(dlg->PageEdit(), "ab");
+        lettersKept = dlg->PageEdit()->text();
+        dlg->accept();
+        dlg->PageEdit()->clear();
+        QTest::keyClicks(dlg->PageEdit(), "3");
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(offered, "1");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(lettersKept, "");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Page Number", "Invalid Page Number"}));
+    EXPECT_EQ(ui.boxes[0].title, "FolioViewer");
+    EXPECT_EQ(frame->windowTitle(), Title(3, 3, file));
+
+    WhenModalShown<CGotoDlg>([&](CGotoDlg* dlg) {
+        offered = dlg->PageEdit()->text();
+        dlg->PageEdit()->setText("7");
+        dlg->accept();
+    });
+    Key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(offered, "3");
+    ASSERT_EQ(ui.boxes.size(), 3u);
+    EXPECT_EQ(ui.boxes[2].text, "Invalid Page Number 7");
+    EXPECT_EQ(ui.boxes[2].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONERROR));
+    EXPECT_EQ(doc->GetCurrentPage(), 3);
+}
+
+// Ctrl+F opens Find with the last search text; Find Next finds the text on a later page,
+// shows it with the blue mark and remembers the text; a second search says "again".
+TEST_F(MainFrameTest, FindShowsAndHighlightsTheHit) {
+    EXPECT_EQ(BluePixels(frame->View()->Canvas()->grab().toImage()), 0);
+    Key(Qt::Key_F, Qt::ControlModifier);
+    CFindDlg* dlg = frame->FindDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowTitle(), "Find");
+    EXPECT_EQ(dlg->Text(), "");
+    EXPECT_FALSE(dlg->FindNextButton()->isEnabled());
+    QTest::keyClick(dlg->TextEdit(), Qt::Key_Return);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search Text missing!"});
+
+    QTest::keyClicks(dlg->TextEdit(), "gamma");
+    EXPECT_TRUE(dlg->FindNextButton()->isEnabled());
+    EXPECT_TRUE(dlg->DownButton()->isChecked());
+    dlg->FindNextButton()->click();
+    EXPECT_EQ(frame->windowTitle(), Title(3, 3, file));
+    EXPECT_GT(BluePixels(frame->View()->Canvas()->grab().toImage()), 20);
+    std::string stored;
+    EXPECT_TRUE(IniFindValue("SYS", "LastFind", stored, nullptr));
+    EXPECT_EQ(stored, "gamma");
+
+    dlg->FindNextButton()->click();
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Search Text missing!", "Cannot find 'gamma' again"}));
+    EXPECT_EQ(doc->GetCurrentPage(), 3);
+
+    // Matching case, "Gamma" exists and "GAMMA" does not.
+    dlg->MatchCaseBox()->setChecked(true);
+    dlg->SetText("GAMMA");
+    dlg->FindNextButton()->click();
+    EXPECT_EQ(ui.boxes.back().text, "Cannot find 'GAMMA' again");
+
+    dlg->close();
+    Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(dlg->Text(), "GAMMA");  // the last search text is offered again
+}
+
+// The thumb spans all pages: its middle in a ten-page file is page 6 at the top. Bar clicks
+// page and scroll; the wheel scrolls half an inch per step and adds up partial steps.
+TEST_F(MainFrameTest, ScrollBarAndWheel) {
+    std::string text;
+    for (int p = 1; p <= 10; ++p) {
+        if (p > 1) text += "@NEWPAGE@<br>\r\n";
+        text += "Page text " + std::to_string(p) + "<br>\r\n";
+    }
+    std::string ten = home.File("ten.fpg");
+    WriteFileText(ten, text);
+    Open(ten, "Page 1 of 10");
+
+    QScrollBar* bar = frame->View()->ScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(10000);
+    bar->setSliderDown(false);
+    QApplication::processEvents();
+    EXPECT_EQ(doc->GetCurrentPage(), 6);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0);
+    EXPECT_TRUE(WaitTitle(Title(6, 10, ten)));
+    EXPECT_EQ(bar->value(), 10000);
+
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(doc->GetCurrentPage(), 7);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0.5);
+    EXPECT_EQ(bar->value(), doc->GetScrollBarPos());
+
+    QWidget* canvas = frame->View()->Canvas();
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(50, 50), canvas->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &e);
+    };
+    wheel(-240);  // two steps towards the user
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 1.5);
+    wheel(60);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 1.5);
+    wheel(60);  // one whole step away from the user
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 1.0);
+    EXPECT_EQ(bar->value(), doc->GetScrollBarPos());
+}
+
+// A dropped file is opened and goes to the top of the recent files.
+TEST_F(MainFrameTest, DroppedFileOpensAndIsRecent) {
+    std::string dropped = home.File("dropped.fpg");
+    WriteFileText(dropped, "Dropped page<br>\r\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &drop);
+    EXPECT_TRUE(WaitTitle(Title(1, 1, dropped)));
+    EXPECT_EQ(frame->RecentFiles().Items(), (std::vector<std::string>{dropped, file}));
+    QList<QAction*> recent = frame->RecentMenu()->actions();
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_EQ(recent[0]->text(), QString::fromStdString("&1 " + dropped));
+    recent[1]->trigger();
+    EXPECT_TRUE(WaitTitle(Title(1, 3, file)));
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(QPoint(100, 100), Qt::CopyAction, &text, Qt::LeftButton,
+                            Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(frame.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+// A file that cannot be read shows why on the page area and stays off the recent files.
+TEST_F(MainFrameTest, UnreadableFileShowsItsError) {
+    std::string missing = home.File("missing.fpg");
+    frame->OpenFile(QString::fromStdString(missing));
+    QTest::qWait(50);
+    frame->View()->Canvas()->grab();
+    EXPECT_EQ(doc->GetOpenError().GetData(),
+              "Cannot open '" + missing + "' (No such file or directory)");
+    EXPECT_EQ(frame->windowTitle(), QString::fromStdString(missing + " - FolioViewer"));
+    EXPECT_EQ(frame->RecentFiles().Items(), std::vector<std::string>{file});
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The real FolioViewer program printing page files into PDFs, read back with pdftotext.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Core/Runtime/Ini.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct Result {
+    int rc = -1;
+    std::string output;
+};
+
+// Runs a shell command line in folder cwd; its exit code and its output (stdout and stderr).
+Result RunIn(const std::string& cwd, const std::string& command) {
+    Result r;
+    std::string line = "cd '" + cwd + "' && " + command + " 2>&1";
+    FILE* p = popen(line.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int status = pclose(p);
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The viewer without a display: nothing tells it to use the offscreen platform.
+std::string Viewer(const std::string& args) {
+    return std::string("env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY '") + FOLIOVIEWER_EXE +
+           "' " + args;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::string();
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+// The PDF's text per page (pdftotext -layout), each page as its non-blank lines, trimmed.
+std::vector<std::vector<std::string>> PdfPages(const std::string& pdf) {
+    Result r = RunIn("/", "pdftotext -layout '" + pdf + "' -");
+    std::vector<std::vector<std::string>> pages(1);
+    std::string line;
+    for (char c : r.output) {
+        if (c == '\f' || c == '\n') {
+            if (!Trim(line).empty()) pages.back().push_back(Trim(line));
+            line.clear();
+            if (c == '\f') pages.emplace_back();
+        } else {
+            line += c;
+        }
+    }
+    if (!Trim(line).empty()) pages.back().push_back(Trim(line));
+    if (pages.back().empty()) pages.pop_back();  // after the last form feed
+    return pages;
+}
+
+std::string PdfInfo(const std::string& pdf, const std::string& key) {
+    std::istringstream in(RunIn("/", "pdfinfo '" + pdf + "'").output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key + ":", 0) == 0) return Trim(line.substr(key.size() + 1));
+    return std::string();
+}
+
+// A report as the engine writes it: default font, a title, positioned text, mark-up inside
+// lines, a rectangle, three pages.
+const char kReport[] =
+    "<FontDefault size=16 face=\"Arial\">\r\n"
+    "<Font size=24 Bold=1>Summary Report</Font><br>\r\n"
+    "<!-- Position X=1.0  Y=1.5  -->Alpha <B>bold</B> and <I>italic</I><br>\r\n"
+    "Alpha&nbsp;second &amp; last<br>\r\n"
+    "<Rect,1,3,4,4>\r\n"
+    "@NEWPAGE@<br>\r\n"
+    "Beta first line<br>\r\n"
+    "Beta\tsecond line<br>\r\n"
+    "Beta third @skipped@line<br>\r\n"
+    "@NEWPAGE@<br>\r\n"
+    "Gamma only line<br>\r\n"
+    "</font>\r\n";
+
+}  // namespace
+
+// Every page of the file becomes one PDF page holding that page's lines in order, as text.
+// Relative paths are taken from the folder the program starts in; the settings it writes go
+// to its home folder.
+TEST(PrintPdf, EveryPageItsLinesInOrder) {
+    CTempHome home;
+    std::string work = home.File("work");
+    std::filesystem::create_directories(work + "/in");
+    std::filesystem::create_directories(work + "/out");
+    std::string appHome = home.File("apphome");
+    std::filesystem::create_directories(appHome);
+    WriteFileText(work + "/in/report.fpg", kReport);
+
+    Result r = RunIn(work, "CHRONOTALLY_HOME='" + appHome + "' " +
+                               Viewer("--print-pdf out/report.pdf in/report.fpg"));
+    ASSERT_EQ(r.rc, 0) << r.output;
+    std::string pdf = work + "/out/report.pdf";
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
+    EXPECT_EQ(PdfInfo(pdf, "Page size"), "612 x 792 pts (letter)");
+    std::vector<std::vector<std::string>> expected = {
+        {"Summary Report", "Alpha bold and italic", "Alpha second &amp; last"},
+        {"Beta first line", "Beta second line", "Beta third line"},
+        {"Gamma only line"},
+    };
+    EXPECT_EQ(PdfPages(pdf), expected);
+    EXPECT_TRUE(std::filesystem::exists(appHome + "/FolioViewer.ini"));
+    EXPECT_FALSE(std::filesystem::exists(work + "/FolioViewer.ini"));
+}
+
+// A line longer than the portrait limit turns the document, and so the PDF, to landscape.
+TEST(PrintPdf, LongLinePrintsLandscape) {
+    CTempHome home;
+    std::string line(100, 'x');
+    line += "12345678";  // 108 visible characters
+    WriteFileText(home.File("wide.fpg"),
+                  "<FontDefault size=12 face=\"Arial\">\r\nshort<br>\r\n" + line + "<br>\r\n");
+    Result r = RunIn(home.Path(), Viewer("--print-pdf wide.pdf wide.fpg"));
+    ASSERT_EQ(r.rc, 0) << r.output;
+    EXPECT_EQ(PdfInfo(home.File("wide.pdf"), "Page size"), "792 x 612 pts (letter)");
+    EXPECT_EQ(PdfPages(home.File("wide.pdf")),
+              (std::vector<std::vector<std::string>>{{"short", line}}));
+}
+
+TEST(PrintPdf, FailuresReportedWithExitCodes) {
+    CTempHome home;
+    WriteFileText(home.File("ok.fpg"), "text<br>\r\n");
+    struct Case {
+        std::string args;
+        int rc;
+        std::string message;
+    } cases[] = {
+        {"--print-pdf out.pdf missing.fpg", 1,
+         "Cannot open '" + home.File("missing.fpg") + "' (No such file or directory)"},
+        {"--print-pdf /no/such/dir/out.pdf ok.fpg", 1, "Cannot print to '/no/such/dir/out.pdf'"},
+        {"--print-pdf", 2, "--print-pdf needs the PDF file to write"},
+        {"--print-pdf out.pdf", 2, "--print-pdf needs the page file to print"},
+    };
+    for (const Case& c : cases) {
+        Result r = RunIn(home.Path(), Viewer(c.args));
+        EXPECT_EQ(r.rc, c.rc) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_FALSE(std::filesystem::exists(home.File("out.pdf"))) << c.args;
+    }
+    // Without --print-pdf the window needs a display (here the offscreen one) to say more.
+    Result r = RunIn(home.Path(), std::string("env QT_QPA_PLATFORM=offscreen '") + FOLIOVIEWER_EXE +
+                                      "' --bogus ok.fpg");
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_NE(r.output.find("Unknown option --bogus\nUsage: FolioViewer"), std::string::npos)
+        << r.output;
+}
