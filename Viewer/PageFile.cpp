@@ -2,8 +2,10 @@
 
 #include "Viewer/PageFile.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,6 +24,16 @@ bool SameFile(const char* a, const char* b) {
     struct stat sa, sb;
     return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+// The byte at offset of the file; -1 when it cannot be read.
+int ByteAt(const char* path, long long offset) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    unsigned char c = 0;
+    ssize_t n = ::pread(fd, &c, 1, offset);
+    ::close(fd);
+    return n == 1 ? c : -1;
 }
 
 }  // namespace
@@ -79,6 +91,14 @@ int CPageFile::OpenReader() {
     return -1;
 }
 
+int CPageFile::NextLine(char* line, int size) {
+    long long start = m_reader.Tell();
+    int n = m_reader.GetLine(line, size);
+    // An empty line of one byte may be a Ctrl-Z at the start of a line: the end of the text.
+    if (n == 0 && m_reader.Tell() == start + 1 && ByteAt(m_fileName, start) == 26) return -1;
+    return n;
+}
+
 int CPageFile::ParsePage(CDrawContext* dc, int mode) {
     if (OpenReader() != 0) return -1;
     char line[kLineMax];
@@ -88,7 +108,7 @@ int CPageFile::ParsePage(CDrawContext* dc, int mode) {
 
     if (mode == PARSE_INDEX) {
         ResetIndex();
-        while ((n = m_reader.GetLine(line, kLineMax)) >= 0) {
+        while ((n = NextLine(line, kLineMax)) >= 0) {
             long long next = m_reader.Tell();
             bool breaks = CPageLineParser::IsNewPageLine(line);
             if (!breaks) {
@@ -114,7 +134,7 @@ int CPageFile::ParsePage(CDrawContext* dc, int mode) {
     long long offset = GetPageOffset(m_curPage);
     // An offset beyond the file (it shrank since indexing) is an empty page.
     if (offset < 0 || m_reader.Seek(offset) != 0) return m_curPage;
-    while ((n = m_reader.GetLine(line, kLineMax)) >= 0) {
+    while ((n = NextLine(line, kLineMax)) >= 0) {
         if (CPageLineParser::IsNewPageLine(line)) break;
         sink.BeginLine();
         m_parser.ParseLine(line, n, &sink, &info);

@@ -168,6 +168,8 @@ class CPageFile {
 
     void ResetIndex();
     int OpenReader();
+    // The next line of the reader; -1 at the end of the text.
+    int NextLine(char* line, int size);
     void MeasureDevice(CDrawContext& dc);
     void SelectFont(CDrawContext& dc);
     void UpdateStatus();

@@ -43,7 +43,20 @@ bool IsAlpha(char c) {
 
 // Whether the word [p, p + n) equals name without case.
 bool WordIs(const char* p, size_t n, const char* name) {
-    return std::strlen(name) == n && strncasecmp(p, name, n) == 0;
+    for (size_t i = 0; i < n; ++i, ++name)
+        if (!*name || (p[i] | 0x20) != (*name | 0x20)) return false;
+    return *name == 0;
+}
+
+// Whether "NEWPAGE@" occurs in [p, end): looked for at each '@', which is rare in text.
+bool NewPageAfter(const char* p, const char* end) {
+    for (const char* q = p + 7; q < end;) {
+        const char* at = static_cast<const char*>(std::memchr(q, '@', end - q));
+        if (!at) return false;
+        if (std::memcmp(at - 7, "NEWPAGE", 7) == 0) return true;
+        q = at + 1;
+    }
+    return false;
 }
 
 // Walks the name=value attributes of a tag (values quoted with '"' or up to a blank).
@@ -160,9 +173,9 @@ int CPageLineParser::ParseLine(const char* line, int length, CPageLineSink* sink
     const char* end = line + n;
     m_pending.clear();
 
-    // Start of the last "NEWPAGE@" on the line, found at the first '@'.
-    const char* lastNewPage = nullptr;
-    bool newPageSearched = false;
+    // Only the first '@' needs the look for a later "NEWPAGE@": when there is none after it,
+    // there is none after any later '@' either.
+    bool atSeen = false;
     bool textSinceBreak = false;
 
     while (p < end) {
@@ -194,7 +207,7 @@ int CPageLineParser::ParseLine(const char* line, int length, CPageLineSink* sink
             const char* close = static_cast<const char*>(std::memchr(p + 1, '>', end - p - 1));
             const char* tagEnd = close ? close : end;
             int tagLen = static_cast<int>(tagEnd - p - 1);
-            if (tagLen == 2 && strncasecmp(p + 1, "br", 2) == 0) {
+            if (tagLen == 2 && WordIs(p + 1, 2, "br")) {
                 textSinceBreak = false;  // the common case, without copying
                 if (sink) sink->OnBreak();
             } else if (ParseTag(p + 1, tagLen, sink)) {
@@ -202,18 +215,12 @@ int CPageLineParser::ParseLine(const char* line, int length, CPageLineSink* sink
             }
             p = close ? close + 1 : end;
         } else {  // '@'
-            if (!newPageSearched) {
-                newPageSearched = true;
-                for (const char* s = p + 1; end - s >= 8;) {
-                    const char* hit = static_cast<const char*>(memmem(s, end - s, "NEWPAGE@", 8));
-                    if (!hit) break;
-                    lastNewPage = hit;
-                    s = hit + 1;
+            if (!atSeen) {
+                atSeen = true;
+                if (NewPageAfter(p + 1, end)) {
+                    out.pageBreak = PAGE_BREAK_AFTER;
+                    break;
                 }
-            }
-            if (lastNewPage && lastNewPage > p) {
-                out.pageBreak = PAGE_BREAK_AFTER;
-                break;
             }
             const char* next = static_cast<const char*>(std::memchr(p + 1, '@', end - p - 1));
             p = next ? next + 1 : end;

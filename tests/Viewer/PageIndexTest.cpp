@@ -40,6 +40,17 @@ TEST_F(PageIndexTest, IndexesPagesAtTheLinesAfterEachBreak) {
     CPageFile single;
     single.Open(WritePages("single.fpg", {"only<br>", "page<br>"}).c_str());
     EXPECT_EQ(single.ParsePage(nullptr, PARSE_INDEX), 1);
+
+    // A Ctrl-Z at the start of a line ends the text; an empty line does not.
+    CPageFile ended;
+    ended.Open(WritePages("ctrlz.fpg",
+                          {"a<br>", "", "@NEWPAGE@<br>", "b<br>", "\x1a", "@NEWPAGE@<br>", "c<br>"})
+                   .c_str());
+    EXPECT_EQ(ended.ParsePage(nullptr, PARSE_INDEX), 2);
+    ended.GoToPage(2, 0, 0);
+    CRecordingDrawContext dc;
+    ended.ParsePage(&dc, PARSE_DRAW);
+    EXPECT_EQ(Calls(dc, {"TextOut"}), std::vector<std::string>{"TextOut 0,0|b"});
 }
 
 TEST_F(PageIndexTest, ReopeningTheSameFileKeepsIndexAndPage) {
