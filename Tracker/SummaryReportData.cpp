@@ -1,0 +1,126 @@
+// CSummaryReport: the built-in definition and the owner's answers - report variables and the
+// text rows of the summary report.
+
+#include <mutex>
+#include <string>
+
+#include "Core/DateTime/HLXDateTime.h"
+#include "Core/Text/TxtArray.h"
+#include "Core/XML/PlainNode.h"
+#include "Database/DbMgr.h"
+#include "Database/DbTextRecordSet.h"
+#include "Tracker/SummaryReport.h"
+#include "Tracker/TrackerModel.h"
+
+namespace {
+
+constexpr const char* kBuiltInReport = "RptMain";
+
+// Field n (from 1) of a '|' list; empty when it is not there.
+std::string ParameterField(const char* parameter, int n) {
+    char buf[256];
+    if (strfld(parameter ? parameter : "", '|', n, n, buf, sizeof buf) < 1) return std::string();
+    return buf;
+}
+
+// A date of the parameter text, when one is given and can be read.
+bool ReadDate(const std::string& text, CHLXDateTime& out) {
+    return !text.empty() && out.SetDT(text.c_str()) >= 0 && out.IsValid();
+}
+
+}  // namespace
+
+int CSummaryReport::AddBuiltInDefinition(CTxt& err) {
+    PlainNode* section = FindReportSection();
+    if (!section) {
+        err.Format("ReportSection not found in %s", DocumentName());
+        return -1;
+    }
+    PlainNode* report = section->AddNode();
+    if (!report) {
+        err.Format("ReportSection not found in %s", DocumentName());
+        return -1;
+    }
+    report->SetTag("Report");
+    report->AddAttr("Name", kBuiltInReport);
+    report->AddAttr("Cmd", "Array");
+    static const struct {
+        const char* tag;
+        const char* content;
+    } kChildren[] = {
+        {"Head", ""}, {"Head", " ACTIVITY REPORT             - Created on @$sys_date @$sys_time"},
+        {"Head", ""}, {"Head", " For Events between @$Rpt_Date0 and @$Rpt_Date1"},
+        {"Head", ""}, {"Line", " @RptLine"},
+    };
+    for (const auto& c : kChildren) {
+        PlainNode* child = report->AddNode();
+        if (!child) continue;
+        child->SetTag(c.tag);
+        child->SetContent(c.content);
+    }
+    // A diagnostic copy of the document as the report sees it.
+    CTxt saveErr;
+    PlainNode::SaveXML("Save.xml", saveErr, &m_model.tree, 1, nullptr);
+    return 0;
+}
+
+int CSummaryReport::GetReportValue(CReportEngine*, const char* name, int, CDbRecordSet*, CTxt& out,
+                                   int) {
+    CHLXDateTime now;
+    if (CompareNoCase(name, "$sys_time", 1) == 0) {
+        now.SetNow();
+        now.GetTxt(out, 7);
+    } else if (CompareNoCase(name, "$sys_date", 1) == 0) {
+        now.SetNow();
+        now.GetTxt(out, 12);
+    }
+    return out.GetLength();
+}
+
+int CSummaryReport::PrepareReportData(CDbMgr* mgr, CDbRecordSet*, CReportEngine* reportEngine,
+                                      CTxt& err, int flag) {
+    if (flag != 1 || !mgr || !reportEngine ||
+        CompareNoCase(reportEngine->name, kBuiltInReport, 1) != 0)
+        return 0;
+    // A background generation holds the model for its whole run; the report waits for none.
+    std::unique_lock<std::recursive_mutex> guard(m_model.lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        err = "Sample data is being created - try the report again when it is done";
+        return -1;
+    }
+    CDbTextRecordSet& rows = mgr->GetTextRecordSet();
+    rows.ClearAll();
+    rows.AddFieldName("RptLine");
+
+    const char* parameter = m_model.reportParameter;
+    m_model.SetReportOptions(parameter);
+    const std::string from = ParameterField(parameter, 9);
+    const std::string to = ParameterField(parameter, 10);
+    mgr->SetValue("$Rpt_Date0", from.c_str());
+    mgr->SetValue("$Rpt_Date1", to.c_str());
+    CHLXDateTime start, end;
+    const bool hasStart = ReadDate(from, start);
+    const bool hasEnd = ReadDate(to, end);
+
+    SPtrArray sorted, kept;
+    m_model.SortedEventsCopy(sorted);
+    for (int i = 0; i < sorted.GetSize(); ++i) {
+        const CTaskEvent* e = static_cast<const CTaskEvent*>(sorted[i]);
+        if (hasStart && e->start.Compare(&start, 6) < 0) continue;
+        if (hasEnd && e->start.Compare(&end, 6) > 0) continue;
+        kept.Add(sorted[i]);
+    }
+    CTxtArray lines;
+    m_model.BuildSummaryLines(kept, lines);
+    std::string row;
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        // One field per row: a tab inside the line would split it.
+        row = lines.GetAtTxt(i) ? lines.GetAtTxt(i) : "";
+        for (char& c : row)
+            if (c == '\t') c = ' ';
+        row += '\t';
+        rows.AddRow(row.c_str());
+    }
+    rows.CurRow = rows.GetRowCount() > 0 ? 0 : -1;
+    return rows.GetRowCount();
+}
