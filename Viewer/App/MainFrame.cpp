@@ -61,7 +61,6 @@ CMainFrame::CMainFrame(CPageFile& doc, CAppPrinterHost* printers, QWidget* paren
     CreateMenus();
     setAcceptDrops(true);
     setWindowTitle(Utf8(GetProgramTitle()));
-    resize(900, 1000);
 }
 
 void CMainFrame::CreateMenus() {

@@ -99,6 +99,9 @@ void CPageView::PaintPage(QWidget& canvas) {
     }
     painter.end();
     SyncBar();
+    // Indexing may have turned the document, and with it the printer's paper: show the sheet
+    // as it is now.
+    if (m_paper && m_paper() != paper) m_canvas->update();
     emit painted();
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -52,6 +53,8 @@ int ShowWindow(QApplication& app, const CViewerArgs& args) {
     host.SetStatusHandler(
         [&frame](const std::string& s) { frame.ShowStatus(QString::fromStdString(s)); });
     host.SetInvalidateHandler([&frame]() { frame.View()->Refresh(); });
+    // Without a window manager the maximised state is never applied: start at full size.
+    if (QScreen* screen = frame.screen()) frame.setGeometry(screen->availableGeometry());
     frame.showMaximized();
     if (!args.file.empty()) frame.OpenFile(QString::fromStdString(args.file));
     int rc = app.exec();
