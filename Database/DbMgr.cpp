@@ -44,7 +44,9 @@ void CDbMgr::Close() {
 }
 
 int CDbMgr::IsOpen() const {
-    if (m_pAdo) return 1;  // the connection object exists
+    // An ODBC source counts only while its connection is really open (not after a failed open
+    // or refresh).
+    if (m_pAdo) return m_pAdo->IsOpen() ? 1 : 0;
     if (m_pDao) return m_pDao->IsOpen() ? 1 : 0;
     return 0;
 }

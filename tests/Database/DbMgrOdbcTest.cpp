@@ -40,14 +40,6 @@ class DbMgrOdbc : public HomeTest {
     CTxt err;
 };
 
-// The log files of the test's home folder, all in one text.
-std::string AllLogs(const std::string& home) {
-    std::string all;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(home + "/logs"))
-        if (e.is_regular_file()) all += ReadFileText(e.path().string());
-    return all;
-}
-
 TEST_F(DbMgrOdbc, LoadsTheCatalogueWithAdoTypesAndKeys) {
     CDbMgr mgr;
     ASSERT_EQ(mgr.OpenConnection(0, err, nullptr, conn.c_str()), 3) << err;
@@ -238,6 +230,9 @@ TEST_F(DbMgrOdbc, PasswordsNeverReachMessagesBoxesOrLogs) {
     EXPECT_NE(strstr(err, "Connect=Driver=NoSuchDriver;Database=x;PWD=***;"), nullptr) << err;
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].title, "Database Message");
+    // A failed open is not open, and the same string is tried again rather than taken as open.
+    EXPECT_EQ(bad.IsOpen(), 0);
+    EXPECT_EQ(bad.OpenConnection(0, err, nullptr, badConn.c_str()), -1);
 
     CDbMgr good;
     std::string goodConn = conn + "PWD=TopSecret42;";

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "Core/Runtime/Ini.h"
 #include "Database/DbMgr.h"
 #include "Platform/Sql/SqlConnection.h"
+#include "tests/support/TestSupport.h"
 
 // Two related tables with a composite key, every column type of a file database, and a table
 // without key shaped like the tracker's event table.
@@ -54,6 +56,22 @@ inline std::string DescribeStructure(const CDbMgr& mgr) {
         }
     }
     return out;
+}
+
+// The log files of a home folder, all in one text.
+inline std::string AllLogs(const std::string& home) {
+    std::string all;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home + "/logs", ec))
+        if (e.is_regular_file()) all += ReadFileText(e.path().string());
+    return all;
+}
+
+// How often sub occurs in text.
+inline int CountOf(const std::string& text, const std::string& sub) {
+    int n = 0;
+    for (size_t p = text.find(sub); p != std::string::npos; p = text.find(sub, p + sub.size())) ++n;
+    return n;
 }
 
 // Settings that keep database errors out of message boxes unless a test wants them.
