@@ -51,7 +51,6 @@ CPageView::CPageView(CPageFile& doc, std::function<QSizeF()> paper, QWidget* par
     m_bar = new QScrollBar(Qt::Vertical, this);
     m_bar->setRange(0, PAGE_SCROLL_RANGE);
     m_bar->setSingleStep(1);
-    m_bar->setPageStep(PAGE_SCROLL_RANGE / 20);
     // The keys belong to the Navigate menu, not to a focused scroll bar.
     m_bar->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
@@ -74,6 +73,9 @@ void CPageView::Refresh() {
 
 void CPageView::SyncBar() {
     m_bar->blockSignals(true);
+    // The thumb is one page long.
+    int pages = m_doc.GetPageCount();
+    m_bar->setPageStep(pages > 1 ? PAGE_SCROLL_RANGE / pages : PAGE_SCROLL_RANGE);
     m_bar->setSliderPosition(m_doc.GetScrollBarPos());
     m_bar->setValue(m_doc.GetScrollBarPos());
     m_bar->blockSignals(false);
