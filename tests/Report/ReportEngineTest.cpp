@@ -3,11 +3,13 @@
 
 #include "Report/ReportEngine.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Core/Runtime/Ini.h"
+#include "Core/Runtime/Progress.h"
 #include "Core/Text/TxtArray.h"
 #include "Database/ReportOwner.h"
 #include "tests/Report/ReportTestSupport.h"
@@ -123,6 +125,8 @@ TEST_F(ReportEngineTest, FailuresStopTheRunAndWriteNothing) {
          false},
         {"<Report Name='R' MaxLines='2'><Line>@Name</Line></Report>", -2, "page refused", true},
         {"<Report Name='R'><Line>@Nope</Line></Report>", -3, nullptr, false},
+        {"<Report Name='R'><Summary Break='Nope'/><Line>x</Line></Report>", -4,
+         "SummaryProc: Error getting field Nope (-1) Field 'Nope' not found", false},
     };
     std::filesystem::create_directories(home.File("Reports"));
     for (const auto& c : cases) {
@@ -221,6 +225,41 @@ TEST_F(ReportEngineTest, ResetReadsTheFontSettingsAndCutsALongFace) {
     ASSERT_EQ(engine.Run(nullptr, nullptr, 0, err, 1), 0) << err;
     EXPECT_EQ(FileLines(home.File("Reports/Daily.fpg")),
               (Lines{"<FontDefault size=9 face=\"A Very Long Font Face Name That\">", "</font>"}));
+}
+
+class CRecordingSink : public CProgressSink {
+  public:
+    void Show(float, const char* text) override { shown.emplace_back(text); }
+    void Close() override { ++closed; }
+    std::vector<std::string> shown;
+    int closed = 0;
+};
+
+// With ReportProgressExternal NO the progress goes to the progress sink, not to the owner.
+TEST_F(ReportEngineTest, InternalProgressAndACallersStream) {
+    IniWriteTxt("SYS", "ReportProgressExternal", "0");
+    engine.Reset(0);
+    engine.SetDbMgr(&mgr);
+    CRecordingSink sink;
+    SetProgressSink(&sink);
+    SetTextRows(mgr, {"Name"}, {{"a"}, {"b"}, {"c"}});
+    PlainNode* node =
+        ParseReport(root, "<Report Name='R' Desc='Daily'><Line>@Name</Line></Report>");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(engine.LoadDefinition(node, err), 0);
+    FILE* stream = fopen(home.File("stream.fpg").c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    const std::string target = "FILE:" + std::to_string(fileno(stream));
+    EXPECT_EQ(engine.Run(nullptr, target.c_str(), 1, err, 1), 0) << err;
+    SetProgressSink(nullptr);
+    EXPECT_EQ(sink.shown, (std::vector<std::string>{"25.0\t1 of 3 - Processing R (Daily)",
+                                                    "50.0\t2 of 3 - Processing R (Daily)",
+                                                    "75.0\t3 of 3 - Processing R (Daily)"}));
+    EXPECT_EQ(sink.closed, 1);
+    // The caller's stream stays open for more.
+    EXPECT_GE(fputs("end\r\n", stream), 0);
+    fclose(stream);
+    EXPECT_EQ(FileLines(home.File("stream.fpg")), (Lines{"a", "b", "c", "end"}));
 }
 
 }  // namespace
