@@ -53,7 +53,8 @@ class CReportEngine {
     // Reads the definition's attributes and its Head, Foot, Line, Paragraph, Summary and
     // Group children. 0.
     int LoadDefinition(PlainNode* node, CTxt& err);
-    // Runs the report over rs (null: the manager's text record set) into target (null:
+    // Runs the report over rs (opened with row counting; null: the manager's text record
+    // set) into target (null:
     // "Reports/<name>.fpg"; "FILE:<n>": the caller's open descriptor n). 0, or negative with
     // the message in err (-1 to -9 as the steps fail, -10 the file cannot be written); nothing
     // is written after a failure.
