@@ -9,6 +9,7 @@
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
+#include "Tracker/Prompt.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -143,8 +144,7 @@ int CTrackerModel::RangeCommand(int index) {
         rangeStart.GetTxt(from, 17);
         rangeEnd.GetTxt(to, 17);
         values.Format("%s\t%s", static_cast<const char*>(from), static_cast<const char*>(to));
-        if (GetUiHost().Prompt("Enter Custom Date Range", "Start Date:|20\tEnd Date:|20", values) !=
-            IDOK)
+        if (DoPrompt("Enter Custom Date Range", "Start Date:|20\tEnd Date:|20", values) != 0)
             return 1;
         std::string answer = static_cast<const char*>(values);
         const size_t tab = answer.find('\t');
