@@ -84,6 +84,27 @@ TEST_F(DbMgrOdbc, LoadsTheCatalogueWithAdoTypesAndKeys) {
     EXPECT_EQ(items->GetField(0)->Len2, 3);
 }
 
+TEST_F(DbMgrOdbc, OdbcSourceOpenedAsAFileDatabase) {
+    CDbMgr mgr;
+    std::string odbcPath = "ODBC;" + conn;
+    ASSERT_EQ(mgr.OpenConnection(0, err, odbcPath.c_str(), nullptr), 3) << err;
+    EXPECT_EQ(mgr.GetProvider(), ProviderKind::ODBC);
+    EXPECT_FALSE(mgr.HasAdo());
+    CDbTable* items = mgr.FindTable("Items");
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->FindField("Part")->Type, DaoType::Integer);
+    EXPECT_EQ(items->FindField("Title")->Type, DaoType::Text);
+    EXPECT_EQ(items->FindField("Title")->Len, 30);
+    EXPECT_EQ(items->FindField("Start")->Flg, DBF_DATE | DBF_DAO);
+    EXPECT_EQ(items->NumPrim, 2);
+    ASSERT_EQ(mgr.GetLinkCount(), 1);
+    EXPECT_EQ(mgr.GetLink(0)->ToTable, mgr.FindTable("Cats"));
+    EXPECT_EQ(mgr.OpenConnection(0, err, odbcPath.c_str(), nullptr), 1);
+    EXPECT_EQ(mgr.ExecuteSQL("DELETE FROM Items WHERE Part = 2", err), 0) << err;
+    CDbRecordSet rs;
+    EXPECT_EQ(mgr.OpenQuery(rs, "Items", err, "", "", DBRS_COUNT), 2) << err;
+}
+
 TEST_F(DbMgrOdbc, StructureCacheRoundTripKeepsAdoSizes) {
     CDbMgr writer;
     ASSERT_EQ(writer.OpenConnection(CDbMgr::OptMakeStructCache, err, nullptr, conn.c_str()), 3)

@@ -66,6 +66,26 @@ TEST_F(DbMgrPg, CatalogueTypesAndKeys) {
     EXPECT_EQ(items->NumPrim, 2);
 }
 
+TEST_F(DbMgrPg, OpenedAsAFileDatabaseTheOwnerPrefixIsDropped) {
+    CDbMgr mgr;
+    std::string path = "ODBC;" + db.ConnectionString();
+    ASSERT_EQ(mgr.OpenConnection(0, err, path.c_str(), nullptr), 2) << err;
+    EXPECT_EQ(mgr.GetProvider(), ProviderKind::PostgreSQL);
+    EXPECT_EQ(std::string(mgr.GetConnTxt()), "ODBC:" + path);
+    CDbTable* items = mgr.FindTable("items");  // "public.items" in the catalogue
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(mgr.FindTable("public.items"), nullptr);
+    EXPECT_EQ(items->FindField("start")->Type, DaoType::Date);
+    EXPECT_EQ(items->FindField("title")->Flg, DBF_TEXT | DBF_DAO);
+    // This server's double-precision numbers are taken for currency.
+    EXPECT_EQ(items->FindField("price")->Type, DaoType::Currency);
+    EXPECT_EQ(items->FindField("rate")->Type, DaoType::Single);
+    EXPECT_EQ(items->NumPrim, 2);
+    EXPECT_EQ(mgr.GetLinkCount(), 0);  // relations are not read from this server
+    CDbRecordSet rs;
+    EXPECT_EQ(mgr.OpenQuery(rs, "cats", err, "", "", DBRS_COUNT), 1) << err;
+}
+
 TEST_F(DbMgrPg, TextValuesAreBoundAsTheColumnsTypes) {
     CDbMgr mgr;
     ASSERT_EQ(mgr.OpenConnection(0, err, nullptr, db.ConnectionString().c_str()), 2) << err;
