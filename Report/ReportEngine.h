@@ -54,10 +54,9 @@ class CReportEngine {
     // Group children. 0.
     int LoadDefinition(PlainNode* node, CTxt& err);
     // Runs the report over rs (opened with row counting; null: the manager's text record
-    // set) into target (null:
-    // "Reports/<name>.fpg"; "FILE:<n>": the caller's open descriptor n). 0, or negative with
-    // the message in err (-1 to -9 as the steps fail, -10 the file cannot be written); nothing
-    // is written after a failure.
+    // set) into target (null: "Reports/<name>.fpg"; "FILE:<n>": the caller's open descriptor
+    // n). 0, or negative with the message in err (-1 to -9 as the steps fail, -10 the file
+    // cannot be written); nothing is written after a failure.
     int Run(CDbRecordSet* rs, const char* target, int plainMode, CTxt& err, int clearOutput);
 
     // Expands one template for the current row of rs (null: the text record set) into out.
