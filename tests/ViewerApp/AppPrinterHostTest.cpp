@@ -77,10 +77,18 @@ class CPrivateCups {
         unsetenv("CUPS_SERVER");
     }
     bool Running() const { return m_running; }
-    // A raw queue that prints into nothing.
-    bool AddPrinter(const std::string& queue, const std::string& description) {
-        return Shell("lpadmin -p '" + queue + "' -E -v file:///dev/null -D '" + description +
-                     "'") == 0;
+    // A raw queue that prints into nothing. A scheduler that has only just started may still
+    // refuse the request: asked again for up to two seconds. Empty, or lpadmin's last words.
+    std::string AddPrinter(const std::string& queue, const std::string& description) {
+        std::string out = m_dir + "/lpadmin.out";
+        std::string command = "lpadmin -p '" + queue + "' -E -v file:///dev/null -D '" +
+                              description + "' >'" + out + "' 2>&1";
+        for (int i = 0; i < 20; ++i) {
+            int status = std::system(command.c_str());
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::string();
+            usleep(100000);
+        }
+        return "lpadmin failed: " + ReadFileText(out);
     }
 
   private:
@@ -130,8 +138,8 @@ TEST(AppPrinterHost, FindsCupsQueuesByPrefixOrShareName) {
     SetProgramName("FolioViewer");
     CPrivateCups cups(home.File("cups"));
     if (!cups.Running()) GTEST_SKIP() << "the CUPS scheduler did not start";
-    ASSERT_TRUE(cups.AddPrinter("Receipts_Q", "Front Receipts"));
-    ASSERT_TRUE(cups.AddPrinter("Office_Laser", "Office Laser"));
+    ASSERT_EQ(cups.AddPrinter("Receipts_Q", "Front Receipts"), "");
+    ASSERT_EQ(cups.AddPrinter("Office_Laser", "Office Laser"), "");
     ASSERT_EQ(Shell("lpadmin -d Office_Laser"), 0);
 
     CAppPrinterHost host;
