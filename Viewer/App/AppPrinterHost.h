@@ -2,7 +2,7 @@
 // CAppPrinterHost: the viewer's printers as Qt lists them (CUPS queues) and the program's
 // printer, a QPrinter that the print dialog, the preview and the print job use.
 //
-// A CUPS queue has no Windows share or port: its queue name is the printer name and the
+// A CUPS queue has no share name or port of its own: its queue name is the printer name and the
 // port, and its description (the name print dialogs show) serves as the share name.
 
 #include <QPrinter>
