@@ -10,9 +10,15 @@ build: deps
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 
+# KRNMgr opens the sample document of its home folder (build/bin) the first time, later the
+# last document used. It needs a display.
 run: build
-	@if [ -x build/bin/KRNMgr ]; then build/bin/KRNMgr; \
-	else echo "KRNMgr is not built yet: the libraries and their tests are (make test)."; fi
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "make run: KRNMgr needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; \
+		echo "Run it in a desktop session, or under a virtual display: xvfb-run -a build/bin/KRNMgr" >&2; \
+		exit 1; \
+	fi
+	build/bin/KRNMgr
 
 test: deps
 	cmake --preset asan

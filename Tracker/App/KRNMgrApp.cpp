@@ -1,0 +1,234 @@
+#include "Tracker/App/KRNMgrApp.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QIcon>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Core/Graph/HLXGraph.h"
+#include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/Files.h"
+#include "Core/Runtime/Ini.h"
+#include "Core/Runtime/Log.h"
+#include "Core/Runtime/Progress.h"
+#include "Core/Runtime/UiHost.h"
+#include "Core/Text/Txt.h"
+#include "Platform/Net/HttpClient.h"
+#include "Tracker/App/EditItemDlg.h"
+#include "Tracker/App/FontCommand.h"
+#include "Tracker/App/MainFrame.h"
+#include "Tracker/App/QuitSignals.h"
+#include "Tracker/App/StartupShortcut.h"
+#include "Tracker/App/WindowPos.h"
+#include "Tracker/SummaryReport.h"
+#include "Tracker/TaskDocument.h"
+#include "Tracker/TrackerModel.h"
+
+namespace {
+
+bool IsFile(const std::string& path) {
+    return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+// The report owner of the program: the summary report, and its progress in the status bar.
+class CAppReportOwner : public CSummaryReport {
+  public:
+    CAppReportOwner(CTrackerModel& model, CMainFrame*& frame)
+        : CSummaryReport(model), m_model(model), m_frame(frame) {}
+
+    // Event 6, "<percent>\t<message>": the model's progress (100 for a negative percent) and
+    // the message in the status bar.
+    int OnReportEvent(int event, CDbMgr* mgr, const char* text, CDbRecordSet* rs,
+                      CReportEngine* engine, CTxt& err) override {
+        if (event != 6) return CSummaryReport::OnReportEvent(event, mgr, text, rs, engine, err);
+        const char* tab = text ? std::strchr(text, '\t') : nullptr;
+        const float percent = text ? static_cast<float>(std::atof(text)) : 100.0f;
+        m_model.progress = percent < 0 ? 100.0f : percent;
+        if (m_frame && tab) m_frame->SetMessageText(QString::fromUtf8(tab + 1));
+        return 0;
+    }
+
+  private:
+    CTrackerModel& m_model;
+    CMainFrame*& m_frame;
+};
+
+}  // namespace
+
+CKRNMgrApp::CKRNMgrApp() : shippedSample(DefaultShippedSample()) {}
+
+CKRNMgrApp::~CKRNMgrApp() {
+    ExitInstance();
+}
+
+std::string CKRNMgrApp::DefaultShippedSample() {
+    CTxt dir;
+    CTxt::GetExeName(dir, 4);
+    return std::string(dir) + "../share/chronotally/Sample.krn";
+}
+
+void CKRNMgrApp::CopyShippedSample() {
+    const std::string home = std::string(GetAppDir()) + "/Sample.krn";
+    if (IsFile(home) || !IsFile(shippedSample)) return;
+    if (CopyFileData(shippedSample.c_str(), home.c_str()) != 0)
+        LOGTRACE("Init", 1, "Cannot copy %s to %s", shippedSample.c_str(), home.c_str());
+}
+
+int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
+    SetProgramTitle(kKRNMgrTitle);
+    if (useOwnUiHost) {
+        m_host.Install();
+        m_progress.Install();
+    }
+
+    IniWriteTxt("COLOR", "1", "Default|Black");
+    CHLXGraph* graph = CHLXGraph::Instance();
+    graph->InitIniKRN(0);
+    graph->InitObjects(1);
+
+    m_doc = std::make_unique<CTaskDocument>();
+    CTrackerModel& model = m_doc->model;
+    m_report = std::make_unique<CAppReportOwner>(model, m_frameRaw);
+    m_frame = std::make_unique<CMainFrame>(*m_doc, m_report.get());
+    m_frameRaw = m_frame.get();
+    CMainFrame* frame = m_frame.get();
+    m_startupFinished = 0;
+    TakeModelFonts(model);
+
+    m_host.SetModel(&model);
+    m_host.SetParentWidget(frame);
+    m_host.SetViewWidget(frame->View());
+    m_host.SetStatusHandler(
+        [frame](const std::string& s) { frame->SetMessageText(QString::fromStdString(s)); });
+    m_host.SetInvalidateHandler([frame]() { frame->RefreshView(); });
+    m_doc->onCaption = [frame](const char* caption) { frame->SetCaption(caption); };
+    CSummaryReport* report = m_report.get();
+    m_doc->attachReportOwner = [report](CTrackerModel&) { report->AttachToDatabases(); };
+    m_doc->firstRunSample = [](CTrackerModel& m, CTxt& error) { return m.FirstRunSample(error); };
+    model.editItemDialog = [frame, &model](CTaskItem* item) {
+        return RunEditItemDialog(model, item, frame);
+    };
+
+    // The document: the command line's, else the last one, else the sample of the home folder.
+    std::string file = args.empty() ? std::string() : args[0];
+    LOGTRACE("Init", 1, "File1: %s", file.c_str());
+    CopyShippedSample();
+    bool open = true;
+    if (file.empty()) {
+        CTxt current;
+        IniReadTxt("KRNMgr", "CurrFile", "", current);
+        LOGTRACE("Init", 1, "File2: %s", static_cast<const char*>(current));
+        file = IsFile(current.GetData() ? current.GetData() : "")
+                   ? std::string(current)
+                   : std::string(GetAppDir()) + "/Sample.krn";
+        LOGTRACE("Init", 1, "File3: %s", file.c_str());
+        if (IsFile(file)) {
+            LOGTRACE("Init", 1, "File5: OPEN %s", file.c_str());
+        } else {
+            CTxt msg;
+            msg.Format("Cannot find file %s", file.c_str());
+            GetUiHost().MessageBox(msg, kKRNMgrTitle, MB_OK | MB_ICONERROR);
+            LOGTRACE("Init", 1, "File4: NEW %s", file.c_str());
+            open = false;
+        }
+    }
+    LOGTRACE("Init", 1, "File6: %s", file.c_str());
+    const int ok =
+        open ? frame->OpenDocument(QString::fromStdString(file)) : m_doc->OnNewDocument();
+    if (!ok) return 0;
+
+    // The window's place of the last run, when it is a sensible one.
+    int screenHeight = 800;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screenHeight = screen->availableGeometry().height();
+    CWindowPos pos;
+    if (ReadWindowPos(screenHeight, pos) && pos.IsUsable()) {
+        frame->move(pos.left, pos.top);
+        frame->resize(pos.width, pos.height);
+    }
+    frame->show();
+    frame->RefreshView();
+    LOGTRACE("KRNMgr", 0, "Loaded %d Events", model.events.GetSize());
+
+    CTxt error;
+    if (ApplyStartupShortcut(IniReadYesNo("KRNMgr", "Startup", 1), error) < 0)
+        GetUiHost().MessageBox(error, kKRNMgrTitle, MB_OK | MB_ICONERROR);
+
+    model.flags |= TRK_TRACK_WINDOW;
+    frame->SetTrackWindow(true);
+    m_startupFinished = 1;
+    return 1;
+}
+
+void CKRNMgrApp::ExitInstance() {
+    if (m_ended) return;
+    m_ended = true;
+    m_frameRaw = nullptr;
+    m_frame.reset();
+    // Nobody is left to answer: what the end has to say goes to the log.
+    if (useOwnUiHost) {
+        SetUiHost(nullptr);
+        SetProgressSink(nullptr);
+    }
+    if (m_doc) {
+        CTrackerModel& model = m_doc->model;
+        // A background generation may be waiting for the GUI thread: keep serving it while
+        // it stops after the day it is on.
+        model.sampleStop = true;
+        QElapsedTimer waited;
+        waited.start();
+        while (model.sampleThread && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    m_doc.reset();  // records the running interval and the Logout
+    m_report.reset();
+    CHLXGraph::Release(1);
+}
+
+int RunKRNMgr(int argc, char** argv) {
+    SetProgramName("KRNMgr");
+    SetProgramTitle(kKRNMgrTitle);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && (!platform || !*platform)) {
+        std::fprintf(stderr,
+                     "KRNMgr: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Start it inside a desktop session, or under a virtual display with\n"
+                     "  xvfb-run -a %s\n",
+                     argc > 0 ? argv[0] : "KRNMgr");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KRNMgr"));
+    QApplication::setDesktopFileName(QStringLiteral("krnmgr"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("krnmgr")));
+    CHttpClient::Install();
+
+    // Qt has taken its own options out of argv; paths are made absolute before the home
+    // folder becomes the working folder.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i] || !*argv[i]) continue;
+        args.push_back(QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath().toStdString());
+    }
+    if (chdir(GetAppDir()) != 0)
+        LOGTRACE("Init", 1, "Cannot change to the home folder %s", GetAppDir());
+
+    int rc = 1;
+    {
+        CKRNMgrApp krn;
+        CQuitSignals quit([&krn](int sig) {
+            LOGTRACE("KRNMgr", 1, "Signal %d: ending", sig);
+            if (krn.Frame()) krn.Frame()->CloseWithoutPrompt();
+            QCoreApplication::quit();
+        });
+        if (krn.InitInstance(args)) rc = CQuitSignals::Received() ? 0 : app.exec();
+        krn.ExitInstance();
+    }
+    return rc;
+}

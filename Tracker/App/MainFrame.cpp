@@ -1,0 +1,193 @@
+#include "Tracker/App/MainFrame.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <mutex>
+#include <string>
+
+#include "Core/Runtime/Log.h"
+#include "Platform/Qt/GuiThread.h"
+#include "Tracker/App/WindowPos.h"
+#include "Tracker/TaskDocument.h"
+
+const char kKRNMgrTitle[] = "Chronotally (KRNMgr)";
+
+namespace {
+
+// The frame that shows log lines, and the last line (log lines come from any thread).
+QPointer<CMainFrame> g_statusFrame;
+std::mutex g_lineLock;
+std::string g_lastLine;
+
+void EchoLogLine(const char*, const char* text, int) {
+    {
+        std::lock_guard<std::mutex> guard(g_lineLock);
+        g_lastLine = text ? text : "";
+    }
+    PostToGui([]() {
+        if (!g_statusFrame) return;
+        std::string line;
+        {
+            std::lock_guard<std::mutex> guard(g_lineLock);
+            line = g_lastLine;
+        }
+        g_statusFrame->SetMessageText(QString::fromUtf8(line.c_str()));
+    });
+}
+
+// The first local file among dropped URLs.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return QString();
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return QString();
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CTaskDocument& doc, CSummaryReport* report, QWidget* parent)
+    : QMainWindow(parent), m_doc(doc), m_report(report) {
+    setObjectName(QStringLiteral("KRNMgrMainFrame"));
+    m_view = new QWidget(this);
+    m_view->setObjectName(QStringLiteral("KRNMgrView"));
+    setCentralWidget(m_view);
+
+    m_recent.Load();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    setAcceptDrops(true);
+    SetCaption("");
+
+    g_statusFrame = this;
+    SetLogEcho(&EchoLogLine);
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &CMainFrame::UpdatePanes);
+    m_timer->start(500);
+}
+
+CMainFrame::~CMainFrame() {
+    if (g_statusFrame == this) {
+        SetLogEcho(nullptr);
+        g_statusFrame = nullptr;
+    }
+    delete m_printer;
+}
+
+CTrackerModel& CMainFrame::Model() {
+    return m_doc.model;
+}
+
+void CMainFrame::RefreshView() {
+    if (m_view) m_view->update();
+}
+
+void CMainFrame::SetCaption(const char* caption) {
+    QString title = QString::fromUtf8(kKRNMgrTitle);
+    if (caption && *caption) title = QString::fromUtf8(caption) + QStringLiteral(" - ") + title;
+    setWindowTitle(title);
+}
+
+// ---- Status bar ----
+
+void CMainFrame::CreateStatusBar() {
+    m_message = new QLabel(QStringLiteral("Ready"), this);
+    m_messageText = m_message->text();
+    m_progressPane = new QLabel(this);
+    m_progressPane->setAlignment(Qt::AlignCenter);
+    m_progressPane->setFixedWidth(
+        m_progressPane->fontMetrics().horizontalAdvance(QStringLiteral("PROGxxxxxxxxxxxxxxxxxxx")));
+    statusBar()->addWidget(m_message, 1);
+    statusBar()->addPermanentWidget(m_progressPane);
+    SetProgressText(QStringLiteral("100"));
+}
+
+void CMainFrame::SetMessageText(const QString& text) {
+    m_messageText = text;
+    m_message->setText(text);
+}
+
+void CMainFrame::SetProgressText(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok && value < 100) {
+        if (!m_progressBar) {
+            m_progressBar = new QProgressBar(m_progressPane);
+            m_progressBar->setRange(0, 100);
+            m_progressBar->setTextVisible(false);
+        }
+        m_progressBar->setGeometry(m_progressPane->rect());
+        m_progressBar->setValue(value < 0 ? 0 : static_cast<int>(value));
+        m_progressBar->show();
+        m_progressPane->clear();
+        return;
+    }
+    delete m_progressBar;
+    m_progressPane->setText(ok ? QStringLiteral("DONE") : text);
+}
+
+void CMainFrame::UpdatePanes() {
+    SetProgressText(QString::asprintf("%.0f", static_cast<double>(Model().progress)));
+    // Menu prompts and passing messages last only until the next tick.
+    statusBar()->clearMessage();
+    m_message->setText(m_messageText);
+}
+
+// ---- Window place, closing, dropped files ----
+
+void CMainFrame::SaveWindowPos() {
+    if (!m_trackWindow || !isVisible()) return;
+    CWindowPos pos;
+    pos.left = x();
+    pos.top = y();
+    pos.width = width();
+    pos.height = height();
+    const QString text = QString::fromStdString(pos.Format());
+    if (text == m_lastWindowPos) return;
+    m_lastWindowPos = text;
+    WriteWindowPos(pos);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    SaveWindowPos();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    SaveWindowPos();
+}
+
+void CMainFrame::CloseWithoutPrompt() {
+    m_noPrompt = true;
+    close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_noPrompt && !SaveModified()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    activateWindow();
+    OpenDocument(path);
+}

@@ -1,0 +1,241 @@
+// CMainFrame: the commands of the menus, the toolbar and the item view's context menu.
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "Core/Runtime/Launch.h"
+#include "Core/Runtime/Log.h"
+#include "Core/Runtime/UiHost.h"
+#include "Core/Text/Txt.h"
+#include "Tracker/App/CommandIds.h"
+#include "Tracker/App/EditItemDlg.h"
+#include "Tracker/App/FontCommand.h"
+#include "Tracker/App/MainFrame.h"
+#include "Tracker/App/PreferencesDlg.h"
+#include "Tracker/App/ReportParamDlg.h"
+#include "Tracker/SummaryReport.h"
+#include "Tracker/TaskDocument.h"
+#include "Tracker/TrackerModel.h"
+
+namespace {
+
+const char kProductPage[] = "https://example.org/chronotally";
+
+QString Utf8(const char* s) {
+    return QString::fromUtf8(s ? s : "");
+}
+
+QString ChooseKrnFile(QWidget* parent, bool save, const QString& start) {
+    const QString filter = QStringLiteral("KRNMgr Files (*.krn);;All Files (*)");
+    if (save) return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), start, filter);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), start, filter);
+}
+
+}  // namespace
+
+void CMainFrame::OnCommand(int id) {
+    CTrackerModel& model = Model();
+    switch (id) {
+        case ID_FILE_NEW:
+            if (SaveModified()) m_doc.OnNewDocument();
+            break;
+        case ID_FILE_OPEN: {
+            const QString start = QFileInfo(Utf8(model.filePath)).path();
+            const QString path =
+                chooseFile ? chooseFile(false, start) : ChooseKrnFile(this, false, start);
+            if (!path.isEmpty()) OpenDocument(path);
+            break;
+        }
+        case ID_FILE_SAVE:
+            OnFileSave(false);
+            break;
+        case ID_FILE_SAVE_AS:
+            OnFileSave(true);
+            break;
+        case ID_FILE_PRINT:
+            OnPrint();
+            break;
+        case ID_FILE_PRINT_PREVIEW:
+            OnPrintPreview();
+            break;
+        case ID_FILE_PRINT_SETUP:
+            OnPrintSetup();
+            break;
+        case ID_APP_EXIT:
+            close();
+            break;
+        case ID_APP_ABOUT:
+            OnAbout();
+            break;
+        case ID_VIEW_TOOLBAR:
+            m_toolBar->setVisible(!m_toolBar->isVisible());
+            break;
+        case ID_VIEW_STATUS_BAR:
+            statusBar()->setVisible(!statusBar()->isVisible());
+            Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible());
+            break;
+        case ID_VIEW_HISTORY:
+            model.ViewHistory();
+            break;
+        case ID_VIEW_DATABASE:
+            model.ViewDatabase();
+            break;
+        case ID_PREFERENCES: {
+            CPreferencesDlg dialog(model, this);
+            dialog.exec();
+            break;
+        }
+        case ID_TEST_DATA:
+            model.SampleDataCommand();
+            break;
+        case ID_SUMMARY_REPORT:
+            OnSummaryReport();
+            break;
+        case ID_ITEM_FONT:
+            ChangeFontCommand(model);
+            break;
+        case ID_ITEM_RENAME:
+        case ID_ITEM_RATE:
+            OnEditItem();
+            break;
+        case ID_SHOW_EVENTS:
+            OnShowEvents();
+            break;
+        default:
+            if (id >= ID_RANGE_FIRST && id <= ID_RANGE_LAST) {
+                model.RangeCommand(id - ID_RANGE_FIRST);
+            } else {
+                OnItemCommand(id);
+            }
+            break;
+    }
+    RefreshView();
+}
+
+// ---- File ----
+
+int CMainFrame::OpenDocument(const QString& path) {
+    if (!SaveModified()) return 0;
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    const int ok = m_doc.OnOpenDocument(file.constData());
+    if (ok) {
+        m_recent.Add(file.constData());
+    } else {
+        m_recent.Remove(file.constData());
+    }
+    RebuildRecentMenu();
+    RefreshView();
+    return ok;
+}
+
+bool CMainFrame::SaveModified() {
+    if (!m_doc.IsModified()) return true;
+    CTxt text;
+    text.Format("Save changes to %s?", static_cast<const char*>(m_doc.GetTitle()));
+    const int answer = GetUiHost().MessageBox(text, kKRNMgrTitle, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) return OnFileSave(false) == 1;
+    return true;
+}
+
+int CMainFrame::OnFileSave(bool saveAs) {
+    QString path = Utf8(m_doc.GetPathName());
+    if (saveAs || path.isEmpty()) {
+        const CTrackerModel& model = Model();
+        const QString start = Utf8(model.filePath.IsFilled() ? model.filePath : model.fileName);
+        path = chooseFile ? chooseFile(true, start) : ChooseKrnFile(this, true, start);
+        if (path.isEmpty()) return 0;
+        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".krn");
+    }
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    const int ok = m_doc.OnSaveDocument(file.constData());
+    if (ok) {
+        m_recent.Add(file.constData());
+        RebuildRecentMenu();
+    }
+    return ok;
+}
+
+// ---- Item commands ----
+
+CTaskItem* CMainFrame::ItemAtLastPoint() {
+    return Model().ItemAt(Model().lastPoint);
+}
+
+void CMainFrame::OnEditItem() {
+    CTaskItem* item = ItemAtLastPoint();
+    if (!item) return;
+    if (RunEditItemDialog(Model(), item, this) != IDOK) return;
+    RefreshView();
+    if (GetUiHost().MessageBox("Save modified Data?", kKRNMgrTitle, MB_YESNO | MB_ICONQUESTION) ==
+        IDYES)
+        OnCommand(ID_FILE_SAVE);
+}
+
+void CMainFrame::OnShowEvents() {
+    CTaskItem* item = ItemAtLastPoint();
+    if (!item) return;
+    CTxt text;
+    Model().GetEventList(item, text, 0);
+    if (text.SaveToFile("Events.txt") < 0) {
+        LOGTRACE("KRNMgr", 1, "Show Events: %s", static_cast<const char*>(text));
+        return;
+    }
+    LaunchCmd("^Events.txt", 1);
+}
+
+void CMainFrame::OnItemCommand(int id) {
+    CTrackerModel& model = Model();
+    CTaskItem* item = ItemAtLastPoint();
+    if (!item) return;
+    switch (id) {
+        case ID_ITEM_INSERT_ABOVE:
+            model.InsertItem(item, 1);
+            break;
+        case ID_ITEM_INSERT_BELOW:
+            model.InsertItem(item, 0);
+            break;
+        case ID_ITEM_ADD_COLUMN:
+            model.AddColumnItem(item);
+            break;
+        case ID_ITEM_DELETE:
+            model.DeleteItem(item);
+            break;
+        case ID_ITEM_COLOR:
+            model.SetItemColour(item);
+            break;
+        case ID_MOVE_UP:
+        case ID_MOVE_DOWN:
+        case ID_MOVE_TOP:
+        case ID_MOVE_BOTTOM:
+            model.MoveItem(item, MOVE_UP + (id - ID_MOVE_UP));
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Summary report, About ----
+
+void CMainFrame::OnSummaryReport() {
+    CReportParamDlg dialog(Model(), this);
+    if (dialog.exec() != QDialog::Accepted || !m_report) return;
+    m_report->ViewSummaryReport();
+}
+
+void CMainFrame::OnAbout() {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("About KRNMgr"),
+                    QStringLiteral("%1\n\nTracks working time task by task: click an item to "
+                                   "start its interval, see the totals of any date range, and "
+                                   "print summary reports.")
+                        .arg(Utf8(kKRNMgrTitle)),
+                    QMessageBox::Ok, this);
+    QPushButton* web = box.addButton(QStringLiteral("Visit the &Web Page"), QMessageBox::HelpRole);
+    box.exec();
+    if (box.clickedButton() == web) LaunchBrowser(kProductPage, 0);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// CReportParamDlg: "Create Summary Report" - which columns and summaries the summary report
+// holds and the range of its events. The choices live in the dialog model (and through it in
+// ReportParameter); "Run &Report" stores them and accepts, "Cancel" ends the command.
+
+#include <QDialog>
+
+#include "Tracker/SummaryReportDialogModel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class CReportParamDlg : public QDialog {
+    Q_OBJECT
+  public:
+    CReportParamDlg(CTrackerModel& model, QWidget* parent = nullptr);
+
+    // "Run &Report": the choices into ReportParameter, then accept. The model's Run result.
+    int OnRun();
+
+    const CSummaryReportDialogModel& Model() const { return m_data; }
+
+    QCheckBox* categoryColumn;
+    QCheckBox* userColumn;
+    QCheckBox* loginColumn;
+    QCheckBox* chargesColumn;
+    QCheckBox* categoryTotals;
+    QCheckBox* branchTotals;
+    QCheckBox* subBranchTotals;
+    QComboBox* range;
+    QLineEdit* startEdit;
+    QLineEdit* endEdit;
+    QPushButton* runButton;
+
+  private:
+    // The range list changed: the dates shown follow the chosen range.
+    void OnRangeChanged(int index);
+    void ShowDates();
+
+    CSummaryReportDialogModel m_data;
+};
