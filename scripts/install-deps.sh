@@ -11,6 +11,7 @@ PACKAGES=(
     unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
     libcurl4-openssl-dev
     xvfb xauth xdotool poppler-utils
+    cups-daemon cups-client desktop-file-utils
     xdg-utils
 )
 
