@@ -1,0 +1,122 @@
+// Opening a document with a long history: LoadEvents of a generated history of 1,000,000
+// events (about 106 MB) and the statistics of the stored range; then every range change and
+// the tooltip list on the loaded events. The peak memory of the process is reported too.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Core/DateTime/Clock.h"
+#include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/Log.h"
+#include "Core/XML/XML.h"
+#include "Tracker/TrackerModel.h"
+#include "bench/BenchData.h"
+
+namespace {
+
+constexpr int kEvents = 1000000;
+
+struct Fixture {
+    std::string home, history;
+    CTrackerModel* model = nullptr;
+    long long fileSize = 0;
+
+    Fixture() {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        history = benchdata::EnsureHistory(kEvents);
+        fileSize = static_cast<long long>(std::filesystem::file_size(history));
+        char tmpl[] = "/tmp/chronotally-bench-XXXXXX";
+        home = mkdtemp(tmpl);
+        setenv("CHRONOTALLY_HOME", home.c_str(), 1);
+        ResetAppDirCache();
+        ResetLogState();
+        if (chdir(home.c_str()) != 0) abort();
+        std::filesystem::create_symlink(history, home + "/tasks.csv");
+        CClock::SetFixed(benchdata::Now());
+        model = new CTrackerModel;
+        model->userId = "user1";
+        model->filePath = (home + "/tasks.krn").c_str();
+        CXML reader;
+        reader.SetFlg(XML_FLG_FROM_MEMORY | XML_FLG_NO_ERROR_BOX);
+        const std::string xml = histgen::TasksXml();
+        if (reader.LoadFile(xml.c_str(), XMLTreeHook, &model->tree) < 0) abort();
+        model->systemSection = model->tree.FindTag("SystemSection", 0, 0);
+        model->categorySection = model->tree.FindTag("CategorySection", 0, 0);
+        model->BuildItems();
+    }
+    ~Fixture() {
+        delete model;
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+};
+
+Fixture& Get() {
+    static Fixture fixture;
+    return fixture;
+}
+
+// What opening the document does with the history: load it, compute the stored range.
+void BM_OpenDocument(benchmark::State& state) {
+    Fixture& f = Get();
+    CTxt err;
+    for (auto _ : state) {
+        if (f.model->LoadEvents(err) < 0) {
+            state.SkipWithError(static_cast<const char*>(err));
+            break;
+        }
+        f.model->SetRangeAndCompute(CTrackerModel::RANGE_CURRENT, nullptr, nullptr);
+    }
+    state.counters["events"] = f.model->events.GetSize();
+    state.counters["file_bytes"] = static_cast<double>(f.fileSize);
+    state.counters["peak_rss_bytes"] = static_cast<double>(benchdata::PeakRss());
+    state.SetBytesProcessed(state.iterations() * f.fileSize);
+}
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void EnsureLoaded() {
+    Fixture& f = Get();
+    if (f.model->events.GetSize() > 0) return;
+    CTxt err;
+    f.model->LoadEvents(err);
+}
+
+// Each of the fifteen ranges (the custom one over the last quarter) on the loaded events.
+void BM_SetRange(benchmark::State& state) {
+    EnsureLoaded();
+    CTrackerModel& model = *Get().model;
+    const int range = static_cast<int>(state.range(0));
+    CHLXDateTime from, to;
+    from.SetDT(20071201u, 0u);
+    to.SetDT(20080229u, 235959u);
+    const bool custom = range == CTrackerModel::RANGE_CUSTOM;
+    for (auto _ : state) {
+        // From another range each time, as a user's change does (not timed).
+        state.PauseTiming();
+        model.SetRangeAndCompute(range == CTrackerModel::RANGE_TODAY ? CTrackerModel::RANGE_ALL_DATA
+                                                                     : CTrackerModel::RANGE_TODAY,
+                                 nullptr, nullptr);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            model.SetRangeAndCompute(range, custom ? &from : nullptr, custom ? &to : nullptr));
+    }
+}
+BENCHMARK(BM_SetRange)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
+
+// The tooltip of a category over all data: about 100,000 matching events, a few listed.
+void BM_Tooltip(benchmark::State& state) {
+    EnsureLoaded();
+    CTrackerModel& model = *Get().model;
+    model.SetRangeAndCompute(CTrackerModel::RANGE_ALL_DATA, nullptr, nullptr);
+    CTaskItem* item = model.FindItemByPath(0, "Cat3/");
+    CTxt out;
+    for (auto _ : state) benchmark::DoNotOptimize(model.GetEventList(item, out, 1));
+}
+BENCHMARK(BM_Tooltip)->Unit(benchmark::kMillisecond);
+
+}  // namespace
