@@ -114,5 +114,9 @@ int CTrackerModel::Load(const char* source, CTxt& error) {
     const int items = BuildItems();
     // Whatever is added to the tree from now on exists only in memory.
     loadedNodeCount = static_cast<unsigned long>(tree.GetNumNode());
+    if (const int rc = OpenEventDatabases(error); rc < 0) {
+        Clear();
+        return rc;
+    }
     return items;
 }

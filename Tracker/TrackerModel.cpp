@@ -30,11 +30,13 @@ CTrackerModel::CTrackerModel() {
 }
 
 CTrackerModel::~CTrackerModel() {
+    StopSampleData();  // before anything is torn down
     CTxt error;
     FinishActive(nullptr);
     OutputEvent(SystemEventItem(EVT_LOGOUT), error, 'A');
     view = nullptr;
     Clear();
+    CloseEventDatabases();
 }
 
 void CTrackerModel::ReadSettings() {

@@ -16,6 +16,7 @@
 // it and do nothing while a background run holds it, so the user interface never blocks.
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -120,9 +121,9 @@ class CTrackerModel {
     CDbMgr* accessDb = nullptr;   // local event database, or null
     CDbMgr* odbcDb = nullptr;     // ODBC event database, or null
     CReportEngine* reportEngine = nullptr;
-    std::recursive_mutex lock;            // guards statistics, event outputs and sample generation
-    std::thread* sampleThread = nullptr;  // running background sample generation
-    SPtrArray summaryEntries;             // of CSummaryEntry, owned
+    std::recursive_mutex lock;  // guards statistics, event outputs and sample generation
+    std::atomic<std::thread*> sampleThread{nullptr};  // running background sample generation
+    SPtrArray summaryEntries;                         // of CSummaryEntry, owned
 
     // Opens "Edit Task Item" on an item (set by the user interface; IDOK or IDCANCEL).
     // Without it a new item simply keeps its name "(New)".
@@ -215,6 +216,45 @@ class CTrackerModel {
     void EndSession();
     // Node count right after the last Load: nodes with higher ids were added in memory.
     unsigned long loadedNodeCount = 0;
+
+    // ---- Event databases, history views (TrackerEventTables.cpp, TrackerHistoryViews.cpp) ----
+    // A step of Load, for the switched-on outputs: the local database of the document (that of
+    // another document is closed first) and the ODBC source of DBConn (opened once per run; a
+    // failing open is shown and leaves that output off). 0; -2 local database failed (message
+    // in error); -3 DBConn empty.
+    int OpenEventDatabases(CTxt& error);
+    // Closes and deletes both event databases.
+    void CloseEventDatabases();
+    // The local event database: the document path without its extension plus ".sqlite", or
+    // "Default.sqlite" when no document path is known. The length.
+    int GetEventDbPath(CTxt& out) const;
+    // "View History" / "View Database": copies the history file / the local database to
+    // "History.csv" / "History.sqlite" in the working folder and opens the copy with its
+    // associated program. LaunchCmd's result, or the copy's negative result after the
+    // "occupied" message.
+    int ViewHistory();
+    int ViewDatabase();
+
+    // ---- Sample data (SampleData*.cpp) ----
+    // Replaces the history with generated events from the first day of the month before last
+    // up to today. 0; -1 fewer than 3 leaf items; -2 old history not removable; -3 old history
+    // not backed up; -4 local table not emptied. The result text goes to message.
+    int CreateSampleData(CTxt& message);
+    // The generator's run (background worker, or directly for the first run): CreateSampleData
+    // into model->message, shown to the user, then the statistics of the current range.
+    static int SampleThreadProc(CTrackerModel* model);
+    // Records the running interval, backs up the local database and starts the generation in
+    // the background. 0 (also when one runs already); -2 with the reason in message.
+    int StartSampleData(CTxt& message);
+    // "Create Test Data": asks the user, then StartSampleData; a failure is shown. 1 declined.
+    int SampleDataCommand();
+    // First document opened: 1 when InitSample is YES, else welcome, generation in the
+    // foreground with progress, and InitSample = YES when it did not fail. Its result.
+    int FirstRunSample(CTxt& message);
+    // Asks a background generation to stop after the day it is on and waits for its end.
+    void StopSampleData();
+    std::atomic<bool> sampleStop{false};        // set by StopSampleData
+    std::unique_ptr<std::thread> sampleWorker;  // the thread of the last background run
 
     // ---- Statistics and summaries (TrackerModelStats.cpp) ----
     static int GetRangeName(int index, CTxt& out);

@@ -1,0 +1,137 @@
+// CTrackerModel: opening the event databases of a document and creating their "Events" tables.
+
+#include <cstring>
+
+#include "Core/Runtime/Ini.h"
+#include "Core/Runtime/Log.h"
+#include "Core/Runtime/UiHost.h"
+#include "Database/DbMgr.h"
+#include "Tracker/TrackerModel.h"
+
+namespace {
+
+const char kEventTable[] = "Events";
+constexpr int kNameWidth = 255;  // width of the Category and ItemName columns
+
+// The local database (an SQLite file reads these declarations as they stand).
+const char kLocalCreate[] =
+    "CREATE TABLE %s (User\t\tCHAR(40),\r\nCategory\tCHAR(%d),\r\nItemName\tCHAR(%d),\r\n"
+    "Start\t\tDATE,\r\nEnd\t\t\tDATE,\r\nDuration_Min\tCHAR(10),\r\nDuration_Sec\tINTEGER,\r\n"
+    "Level\t\tSMALLINT,\r\nType\t\tCHAR(24),\r\nRate\t\tSINGLE,\r\nItemPath\tCHAR(255));";
+
+// An SQL Server source.
+const char kSqlServerCreate[] =
+    "CREATE TABLE [dbo].[%s] (EvtUser\t\t[nvarchar] (40) COLLATE SQL_Latin1_General_CP1_CI_AS "
+    "NULL ,EvtCategory\t[nvarchar] (%d) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,EvtItemName\t"
+    "[nvarchar] (%d) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,EvtStart\t\t[datetime],EvtEnd\t\t"
+    "\t[datetime],EvtDuration_Min\t[nvarchar] (10) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,"
+    "EvtDuration_Sec\t[int],EvtLevel\t\t[int],EvtType\t\t[nvarchar] (24) COLLATE "
+    "SQL_Latin1_General_CP1_CI_AS NULL ,EvtRate\t\t[money],EvtItemPath \t[nvarchar] (255) COLLATE "
+    "SQL_Latin1_General_CP1_CI_AS NULL)";
+
+// Every other source: the same eleven columns in standard types.
+const char kPortableCreate[] =
+    "CREATE TABLE %s (EvtUser varchar(40), EvtCategory varchar(%d), EvtItemName varchar(%d), "
+    "EvtStart timestamp, EvtEnd timestamp, EvtDuration_Min varchar(10), EvtDuration_Sec integer, "
+    "EvtLevel integer, EvtType varchar(24), EvtRate numeric(19,4), EvtItemPath varchar(255))";
+
+// A PostgreSQL server on this machine; the password stays a setting.
+const char kDefaultDbConn[] =
+    "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=KRN;Uid=dbo;Pwd=;";
+
+void DeleteDb(CDbMgr*& db) {
+    if (!db) return;
+    db->Close();
+    delete db;
+    db = nullptr;
+}
+
+// Creates the event table when the database has none, then reopens the connection so that
+// the manager knows the new table. A failing CREATE leaves the database open without it
+// (each event then reports the missing table); a failing reopen is returned.
+int EnsureEventTable(CDbMgr* db, const char* createFormat, unsigned options, const char* path,
+                     const char* conn, CTxt& error) {
+    if (db->FindTable(kEventTable)) return 0;
+    CTxt sql, err;
+    sql.Format(createFormat, kEventTable, kNameWidth, kNameWidth);
+    if (db->ExecuteSQL(sql, err) < 0) {
+        LOGTRACE("KRNMgr", 1, "Cannot create table %s: %s", kEventTable,
+                 static_cast<const char*>(err));
+        return 0;
+    }
+    db->Close();
+    return db->OpenConnection(options, error, path, conn) < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+int CTrackerModel::GetEventDbPath(CTxt& out) const {
+    if (filePath.IsEmpty()) {
+        out = "Default.sqlite";
+    } else {
+        filePath.GetFileTxt(6, out);
+        out += ".sqlite";
+    }
+    return out.GetLength();
+}
+
+int CTrackerModel::OpenEventDatabases(CTxt& error) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+
+    // The local database belongs to its document: another document gets its own.
+    CTxt path;
+    GetEventDbPath(path);
+    path.MakeFn();
+    if (accessDb) {
+        const char* desc = accessDb->GetDaoDescription();
+        if (!desc || strncmp(desc, "File:", 5) != 0 || strcmp(desc + 5, path) != 0)
+            DeleteDb(accessDb);
+    }
+    if ((flags & TRK_EVENTS_MDB) && !accessDb) {
+        const unsigned options = CDbMgr::OptVerbose | CDbMgr::OptCreateMdb;
+        accessDb = new CDbMgr;
+        if (accessDb->OpenConnection(options, error, path, nullptr) < 0 ||
+            EnsureEventTable(accessDb, kLocalCreate, options, path, nullptr, error) < 0) {
+            DeleteDb(accessDb);
+            return -2;
+        }
+    }
+
+    // One ODBC source for every document of the run.
+    if ((flags & TRK_EVENTS_ODBC) && !odbcDb) {
+        CTxt conn;
+        IniReadTxt("KRNMgr", "DBConn", kDefaultDbConn, conn);
+        IniWriteTxt("KRNMgr", "DBConn", conn);
+        if (conn.IsEmpty()) {
+            error.Format("Missing SQL Database Connection string [%s] DBConn", "KRNMgr");
+            return -3;
+        }
+        unsigned options = 0;
+        if (IniReadYesNo("Database", "Verbose", 0)) options |= CDbMgr::OptVerbose;
+        CTxt cache;
+        if (IniReadTxt("SYS", "DBMakeStructCache", "", cache) > 0)
+            options |= CDbMgr::OptMakeStructCache;
+        if (IniReadTxt("SYS", "DBLoadStructCache", "", cache) > 0)
+            options |= CDbMgr::OptLoadStructCache;
+        odbcDb = new CDbMgr;
+        CTxt err;
+        int rc = odbcDb->OpenConnection(options, err, nullptr, conn);
+        if (rc >= 0) {
+            const char* create = odbcDb->GetProvider() == ProviderKind::SQLServer ? kSqlServerCreate
+                                                                                  : kPortableCreate;
+            rc = EnsureEventTable(odbcDb, create, options, nullptr, conn, err);
+        }
+        if (rc < 0) {
+            // The document opens without the ODBC output.
+            GetUiHost().MessageBox(err, GetProgramTitle(), MB_OK | MB_ICONERROR);
+            DeleteDb(odbcDb);
+        }
+    }
+    return 0;
+}
+
+void CTrackerModel::CloseEventDatabases() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    DeleteDb(accessDb);
+    DeleteDb(odbcDb);
+}

@@ -1,0 +1,282 @@
+// The event tables: the local SQLite database beside the document and the ODBC source of
+// DBConn (a PostgreSQL server), written from a scripted session and compared with the history.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/Ini.h"
+#include "Database/DbMgr.h"
+#include "Tracker/TaskDocument.h"
+#include "tests/Tracker/EventTablesSupport.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const char* const kLocalColumns[] = {"User", "Category",     "ItemName",     "Start",
+                                     "End",  "Duration_Min", "Duration_Sec", "Level",
+                                     "Type", "Rate",         "ItemPath"};
+
+// The flags a column must have one of: dates, integers, the rate, texts.
+unsigned short ColumnKind(int column) {
+    switch (column) {
+        case 3:
+        case 4:
+            return DBF_DATE;
+        case 6:
+        case 7:
+            return DBF_INT;
+        case 9:
+            return DBF_FLOAT | DBF_INT;  // an exact numeric counts as an integer column
+        default:
+            return DBF_TEXT;
+    }
+}
+
+void ExpectEventColumns(CDbMgr& db, const char* prefix) {
+    CDbTable* table = db.FindTable("Events");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetFieldCount(), 11);
+    for (int i = 0; i < 11; ++i) {
+        CDbField* f = table->GetField(i);
+        EXPECT_STRCASEEQ(f->Name, (std::string(prefix) + kLocalColumns[i]).c_str());
+        EXPECT_TRUE(f->Flg & ColumnKind(i)) << f->Name << " flags " << f->Flg;
+    }
+}
+
+// A loopback port nobody listens on.
+int FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+class EventTablesTest : public HomeTest {
+  protected:
+    EventTablesTest() : clock(LocalTime(2008, 3, 3, 9, 0, 0)) {
+        ResetAppDirCache();  // the settings of this test's home, also when tests share a process
+        const std::string tasks = ReadFileText(CHRONOTALLY_TEST_DATA "/tracker/tasks.krn");
+        WriteFileText(home.File("A.krn"), tasks);
+        WriteFileText(home.File("B.krn"), tasks);
+    }
+
+    // The program starts with these event databases switched on.
+    void Start(unsigned outputs) {
+        IniWriteYesNo("KRNMgr", "EventsMDB", outputs & TRK_EVENTS_MDB);
+        IniWriteYesNo("KRNMgr", "EventsSS", outputs & TRK_EVENTS_ODBC);
+        doc = std::make_unique<CTaskDocument>();
+        doc->model.userId = "Doe, Jane";  // a user name is taken as it is, comma and all
+    }
+
+    int Open(const char* name) { return doc->OnOpenDocument(home.File(name).c_str()); }
+
+    void Click(int level, const char* path) {
+        CTaskItem* item = doc->model.FindItemByPath(level, path);
+        ASSERT_NE(item, nullptr) << path;
+        doc->model.Select(item, 1);
+    }
+
+    // Login, a branch, a branch with a rate, a sub-branch, Stop, and the end of the program.
+    void Session() {
+        ASSERT_EQ(Open("A.krn"), 1);
+        Click(1, "Work/Project1/");
+        clock.Advance(1815);
+        Click(1, "Consulting/ClientA/");
+        clock.Advance(1800);
+        Click(2, "Work/Email/Inbox/");
+        clock.Advance(600);
+        Click(0, "STOP/");
+        clock.Advance(300);
+        doc.reset();
+    }
+
+    CScopedTimeZone tz{"America/New_York"};
+    CFixedClock clock;
+    CScriptedUiHost ui;
+    std::unique_ptr<CTaskDocument> doc;
+};
+
+TEST_F(EventTablesTest, LocalTableHoldsTheHistoryFieldByField) {
+    Start(TRK_EVENTS_MDB);
+    Session();
+    EXPECT_TRUE(ui.boxes.empty());
+
+    const std::vector<EventRow> history = HistoryRows(home.File("A.csv"));
+    ASSERT_EQ(history.size(), 6u);
+    EXPECT_EQ(history[0][0], "Doe, Jane");
+    CDbMgr db;
+    ASSERT_TRUE(OpenDb(db, home.File("A.sqlite"), false));
+    ExpectEventColumns(db, "");
+    EXPECT_EQ(TableRows(db), history);
+
+    // Empty fields are NULL, and the dates are date-time values the engine reads as such.
+    EXPECT_EQ(QueryValue(db,
+                         "SELECT count(*) FROM Events WHERE ItemName = 'Login' AND Category "
+                         "IS NULL AND \"End\" IS NULL AND Rate IS NULL AND Duration_Sec = 0 "
+                         "AND Level = 0"),
+              "1");
+    EXPECT_EQ(QueryValue(db, "SELECT count(*) FROM Events WHERE Rate IS NULL"), "4");
+    EXPECT_EQ(QueryValue(db,
+                         "SELECT count(*) FROM Events WHERE datetime(Start) IS NOT Start OR "
+                         "(\"End\" IS NOT NULL AND datetime(\"End\") IS NOT \"End\")"),
+              "0");
+    EXPECT_EQ(QueryValue(db, "SELECT \"End\" FROM Events WHERE ItemName = 'Project1'"),
+              "03/03/2008 09:30:15");
+}
+
+TEST_F(EventTablesTest, EachDocumentWritesToItsOwnLocalDatabase) {
+    Start(TRK_EVENTS_MDB);
+    ASSERT_EQ(Open("A.krn"), 1);
+    Click(1, "Work/Project1/");
+    clock.Advance(60);
+    ASSERT_EQ(Open("B.krn"), 1);  // A's interval and Logout go to A's outputs
+    Click(1, "Consulting/ClientB/");
+    clock.Advance(60);
+    CDbMgr* local = doc->model.accessDb;
+    ASSERT_EQ(Open("B.krn"), 1);  // the same document again keeps its database
+    EXPECT_EQ(doc->model.accessDb, local);
+    doc.reset();
+    ASSERT_TRUE(ui.boxes.empty());
+
+    for (const char* name : {"A", "B"}) {
+        SCOPED_TRACE(name);
+        const std::vector<EventRow> history = HistoryRows(home.File(std::string(name) + ".csv"));
+        CDbMgr db;
+        ASSERT_TRUE(OpenDb(db, home.File(std::string(name) + ".sqlite"), false));
+        EXPECT_EQ(TableRows(db), history);
+    }
+    const std::vector<EventRow> a = HistoryRows(home.File("A.csv"));
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[1][10], "Work/Project1/");
+    EXPECT_EQ(a[2][10], "Logout");
+    const std::vector<EventRow> b = HistoryRows(home.File("B.csv"));
+    ASSERT_EQ(b.size(), 5u);  // Login, ClientB, Logout, Login, Logout
+    EXPECT_EQ(b[1][10], "Consulting/ClientB/");
+}
+
+TEST_F(EventTablesTest, LocalDatabaseThatCannotBeOpenedStopsTheLoad) {
+    ASSERT_EQ(mkdir(home.File("A.sqlite").c_str(), 0755), 0);
+    Start(TRK_EVENTS_MDB);
+    CTxt error;
+    EXPECT_EQ(doc->model.Load(home.File("A.krn").c_str(), error), -2);
+    EXPECT_NE(strstr(error, "A.sqlite"), nullptr) << static_cast<const char*>(error);
+    EXPECT_EQ(doc->model.categorySection, nullptr);
+    EXPECT_EQ(doc->model.accessDb, nullptr);
+}
+
+TEST_F(EventTablesTest, OdbcSourceMissingOrDown) {
+    Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
+    IniWriteTxt("KRNMgr", "DBConn", "");
+    CTxt error;
+    EXPECT_EQ(doc->model.Load(home.File("A.krn").c_str(), error), -3);
+    EXPECT_STREQ(error, "Missing SQL Database Connection string [KRNMgr] DBConn");
+    EXPECT_EQ(doc->model.categorySection, nullptr);
+
+    // A server that does not answer: the message, and the document opens without that output.
+    std::string conn =
+        "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(FreePort()) +
+        ";Database=KRN;Uid=dbo;Pwd=secret;";
+    IniWriteTxt("KRNMgr", "DBConn", conn.c_str());
+    ASSERT_EQ(Open("A.krn"), 1);
+    ASSERT_FALSE(ui.boxes.empty());
+    const CScriptedUiHost::Box& box = ui.boxes.back();
+    EXPECT_EQ(box.title, GetProgramTitle());
+    EXPECT_EQ(box.type & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_NE(box.text.find("OpenConnection"), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find("secret"), std::string::npos) << box.text;
+    EXPECT_EQ(doc->model.odbcDb, nullptr);
+    CTxt out;
+    EXPECT_EQ(doc->model.OutputEvent(SystemEventItem(EVT_LOGIN), out, 'S'), 1);
+
+    Click(1, "Work/Project1/");
+    clock.Advance(60);
+    doc.reset();
+    CDbMgr db;
+    ASSERT_TRUE(OpenDb(db, home.File("A.sqlite"), false));
+    EXPECT_EQ(TableRows(db), HistoryRows(home.File("A.csv")));
+    EXPECT_EQ(TableRows(db).size(), 3u);
+}
+
+// The PostgreSQL server of the test run, or one of this test's own outside ctest.
+class PgSource {
+  public:
+    PgSource() {
+        if (CPgTestDatabase::UnderFixture()) {
+            m_db = std::make_unique<CPgTestDatabase>();
+            m_ok = m_db->Ok();
+            m_error = m_db->Error();
+            m_conn = m_db->ConnectionString();
+        } else {
+            m_server = std::make_unique<CPgServer>();
+            m_ok = m_server->Ok();
+            m_error = m_server->Error();
+            m_conn = m_server->ConnectionString();
+        }
+    }
+    bool Ok() const { return m_ok; }
+    const std::string& Error() const { return m_error; }
+    const std::string& Conn() const { return m_conn; }
+
+  private:
+    std::unique_ptr<CPgTestDatabase> m_db;
+    std::unique_ptr<CPgServer> m_server;
+    std::string m_conn, m_error;
+    bool m_ok = false;
+};
+
+TEST_F(EventTablesTest, PostgresTableHoldsTheSameEvents) {
+    PgSource pg;
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
+    IniWriteTxt("KRNMgr", "DBConn", pg.Conn().c_str());
+    ASSERT_EQ(Open("A.krn"), 1);
+    CDbMgr* odbc = doc->model.odbcDb;
+    ASSERT_NE(odbc, nullptr);
+    // Another document keeps the one ODBC source of the run.
+    ASSERT_EQ(Open("B.krn"), 1);
+    EXPECT_EQ(doc->model.odbcDb, odbc);
+    doc.reset();
+    Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
+    Session();
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+
+    CDbMgr local, server;
+    ASSERT_TRUE(OpenDb(local, home.File("A.sqlite"), false));
+    ASSERT_TRUE(OpenDb(server, pg.Conn(), true));
+    ExpectEventColumns(server, "Evt");
+    const std::vector<EventRow> history = HistoryRows(home.File("A.csv"));
+    const std::vector<EventRow> b = HistoryRows(home.File("B.csv"));
+    // The server got A's first Login and Logout, B's Login and Logout, then the session.
+    std::vector<EventRow> expected = {history[0], history[1]};
+    expected.insert(expected.end(), b.begin(), b.end());
+    expected.insert(expected.end(), history.begin() + 2, history.end());
+    ASSERT_EQ(history.size(), 8u);
+    EXPECT_EQ(TableRows(local), history);
+    // The rate as a double: the manager reads numeric texts with more than two decimals wrongly.
+    EXPECT_EQ(TableRows(server,
+                        "SELECT EvtUser, EvtCategory, EvtItemName, EvtStart, EvtEnd, "
+                        "EvtDuration_Min, EvtDuration_Sec, EvtLevel, EvtType, "
+                        "CAST(EvtRate AS double precision), EvtItemPath FROM Events"),
+              expected);
+    EXPECT_EQ(QueryValue(server,
+                         "SELECT count(*) FROM Events WHERE EvtItemName = 'Login' AND "
+                         "EvtCategory IS NULL AND EvtEnd IS NULL AND EvtRate IS NULL AND "
+                         "EvtDuration_Sec = 0 AND EvtLevel = 0"),
+              "3");
+}
+
+}  // namespace
