@@ -327,7 +327,9 @@ TEST_F(NewLayoutTest, EndsTheSessionOnlyWhenTheNewDocumentIsMade) {
 }
 
 TEST_F(DocumentTest, ShippedSampleLoadsWithLeafItems) {
-    const std::string path = CHRONOTALLY_TEST_DATA "/../../Tracker/Sample.krn";
+    // A copy: the model writes its history beside the document.
+    const std::string path = home.File("Sample.krn");
+    WriteFileText(path, ReadFileText(CHRONOTALLY_TEST_DATA "/../../Tracker/Sample.krn"));
     CTxt error;
     ASSERT_GT(model->Load(path.c_str(), error), 0) << error;
     int leaves = 0;
