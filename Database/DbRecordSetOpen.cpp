@@ -199,8 +199,12 @@ int CDbRecordSet::OpenTableForAdd(CDbMgr* mgr, const char* table, int options, C
     CTxt sql;
     if (mgr->GetProvider() == ProviderKind::SQLServer)
         sql.Format("Select TOP 1 * from %s", table);
+    else if (mgr->GetProvider() == ProviderKind::File)
+        sql.Format("Select * from %s", table);  // rows are only fetched when asked for
     else
-        sql.Format("Select * from %s", table);
+        // Server drivers read a whole result by default: a recordset that only adds rows must not
+        // pull the table (a history of a million events) over the network for every new row.
+        sql.Format("Select * from %s where 1=0", table);
     return mgr->OpenQuery(*this, nullptr, err, sql, "", options);
 }
 
