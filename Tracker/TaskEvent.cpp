@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +20,19 @@ class CTextPool {
   public:
     const char* Intern(std::string_view s) {
         if (s.empty()) return "";
+        // Threads that load a history together ask for the same few texts a million times:
+        // each keeps the answers it had (the copies never move) and takes the lock only for
+        // a text new to it.
+        thread_local std::unordered_map<std::string_view, const char*> seen;
+        auto hit = seen.find(s);
+        if (hit != seen.end()) return hit->second;
+        const char* p = Locked(s);
+        if (seen.size() < kMaxSeen) seen.emplace(std::string_view(p, s.size()), p);
+        return p;
+    }
+
+  private:
+    const char* Locked(std::string_view s) {
         std::lock_guard<std::mutex> guard(m_mutex);
         auto it = m_texts.find(s);
         if (it != m_texts.end()) return it->data();
@@ -27,7 +41,6 @@ class CTextPool {
         return copy;
     }
 
-  private:
     char* Store(std::string_view s) {
         const size_t need = s.size() + 1;
         if (need > kBlock / 4) {  // a long text gets a block of its own
@@ -49,6 +62,7 @@ class CTextPool {
     }
 
     static constexpr size_t kBlock = 64 * 1024;
+    static constexpr size_t kMaxSeen = 4096;  // per thread
     std::mutex m_mutex;
     std::unordered_set<std::string_view> m_texts;
     std::vector<std::unique_ptr<char[]>> m_blocks;  // the last one is being filled

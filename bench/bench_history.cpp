@@ -36,7 +36,8 @@ struct Fixture {
         ResetAppDirCache();
         ResetLogState();
         if (chdir(home.c_str()) != 0) abort();
-        std::filesystem::create_symlink(history, home + "/tasks.csv");
+        // A copy: the model writes to its history (a Logout when it ends).
+        std::filesystem::copy_file(history, home + "/tasks.csv");
         CClock::SetFixed(benchdata::Now());
         model = new CTrackerModel;
         model->userId = "user1";
