@@ -198,6 +198,26 @@ class CTrackerModel {
     // The active item when it is item or lies below it, else null.
     CTaskItem* IsActiveUnder(const CTaskItem* item) const;
 
+    // ---- Command dispatcher (TrackerCommands.cpp) ----
+    // Codes of DispatchCommand besides the menu command ids: the mouse messages of the view.
+    enum {
+        CMD_MOUSE_MOVE = 0x200,
+        CMD_LBUTTON_UP = 0x202,
+        CMD_LBUTTON_DBLCLK = 0x203,
+        CMD_RBUTTON_UP = 0x205
+    };
+    // Runs a mouse code or a menu command id on the item under point, which becomes lastPoint;
+    // without a point the item under lastPoint is meant. Only the summary report and the range
+    // commands need no item. The context menu and the commands that need the program's windows
+    // (edit and font dialogs, summary report) go to windowCommand. 0 done; -1 no tree; -2 no
+    // item at the point.
+    int DispatchCommand(int code, const POINT* point);
+    // Set by the view: serves CMD_RBUTTON_UP (the item's context menu) and the window commands
+    // (item null for the summary report).
+    std::function<void(int code, CTaskItem* item)> windowCommand;
+    // Set by the view once its tooltip exists: shows tipText at lastPoint.
+    std::function<void()> showTip;
+
     // ---- Document (TrackerDocument*.cpp) ----
     // Reads a task document from the file source or, when error holds "RAM" on entry, from
     // the XML text source, and builds the items. A tree it replaces first gets its running
