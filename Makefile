@@ -1,7 +1,7 @@
 # Set-up and everyday commands; see README.md.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench format clean fuzz
+.PHONY: deps build run test bench format clean fuzz reliability
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,20 +28,29 @@ test: deps
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
-	@for b in build-release/bin/bench_*; do echo "== $$b"; $$b; done
+	@bash bench/run.sh build-release/bin
 
-# libFuzzer run of the XML reader (clang only; new inputs go to build-fuzz/corpus, seeds stay).
+# libFuzzer runs of every fuzz target at once (clang only), FUZZ_TIME seconds each; seeds stay
+# in fuzz/corpus, new inputs go to build-fuzz/corpus, findings and logs to build-fuzz/fuzz-logs.
+# FUZZ_CPUS pins the runs (taskset list), e.g. FUZZ_CPUS=2-7 keeps two cores for builds.
 FUZZ_TIME ?= 60
+FUZZ_CPUS ?=
+FUZZ_TARGETS = fuzz_xml_reader fuzz_xml_tree fuzz_datetime_text fuzz_settings fuzz_history \
+	fuzz_page_file fuzz_report_template fuzz_sql_cond
 fuzz:
 	@bash scripts/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCHRONOTALLY_FUZZ=ON -DCHRONOTALLY_TESTS=OFF -DCHRONOTALLY_BENCH=OFF
-	cmake --build build-fuzz --target fuzz_xml_reader fuzz_xml_tree -j $(JOBS)
-	mkdir -p build-fuzz/corpus/xml build-fuzz/corpus/xml-tree
-	build-fuzz/bin/fuzz_xml_reader -max_total_time=$(FUZZ_TIME) -max_len=131072 \
-		-print_final_stats=1 $(CURDIR)/build-fuzz/corpus/xml $(CURDIR)/fuzz/corpus/xml
-	build-fuzz/bin/fuzz_xml_tree -max_total_time=$(FUZZ_TIME) -max_len=131072 \
-		-print_final_stats=1 $(CURDIR)/build-fuzz/corpus/xml-tree $(CURDIR)/fuzz/corpus/xml
+	cmake --build build-fuzz --target $(FUZZ_TARGETS) -j $(JOBS)
+	bash fuzz/run-all.sh build-fuzz $(FUZZ_TIME) $(FUZZ_CPUS)
+
+# Crash harness and fault injection with many more kills and saves than `make test` runs.
+RELIABILITY_KILLS ?= 2000
+reliability: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS) --target Reliability_CrashHarness Reliability_FaultInject
+	CHRONOTALLY_KILLS=$(RELIABILITY_KILLS) build-asan/bin/Reliability_CrashHarness
+	CHRONOTALLY_KILLS=$(RELIABILITY_KILLS) build-asan/bin/Reliability_FaultInject
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -65,7 +65,8 @@ bool IsDate(const std::string& s) {
         }
         if (!strchr("/-:. ", c)) return false;
     }
-    if (!digit) return false;
+    // Two dashes would start a comment where the provider takes the date without delimiters.
+    if (!digit || s.find("--") != std::string::npos) return false;
     CHLXDateTime dt;
     if (dt.SetDTCheck(s.c_str()) == 0) return true;
     return s.find('-') != std::string::npos && dt.SetDTDash(s.c_str(), 1) == 1;
