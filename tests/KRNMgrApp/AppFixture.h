@@ -26,10 +26,10 @@ inline std::string SourceSample() {
     return std::string(KRNMGR_SOURCE_DIR) + "/../Sample.krn";
 }
 
-class AppTest : public ::testing::Test {
+class KRNMgrTest : public ::testing::Test {
   protected:
     // 3 March 2008, 09:00:00 local time.
-    AppTest()
+    KRNMgrTest()
         : config(home.File("config")),
           xdg("XDG_CONFIG_HOME", config.c_str()),
           clock(LocalTime(2008, 3, 3, 9, 0, 0)) {
@@ -39,7 +39,7 @@ class AppTest : public ::testing::Test {
         IniWriteYesNo("KRNMgr", "InitSample", 1);
         IniWriteYesNo("KRNMgr", "Startup", 0);
     }
-    ~AppTest() override {
+    ~KRNMgrTest() override {
         app.reset();
         ResetLogState();
     }

@@ -16,11 +16,13 @@ std::string Title(const std::string& base, const char* title) {
     return base + " - " + title + " - Chronotally (KRNMgr)";
 }
 
+class KRNMgrStartup : public KRNMgrTest {};
+
 }  // namespace
 
 // The first start copies the shipped sample into the home folder and opens it: Login in its
 // history, CurrFile, the recent files, the default window place written back.
-TEST_F(AppTest, FirstStartOpensTheShippedSample) {
+TEST_F(KRNMgrStartup, FirstStartOpensTheShippedSample) {
     ASSERT_FALSE(fs::exists(home.File("Sample.krn")));
     ASSERT_EQ(Start(), 1);
     const std::string sample = home.File("Sample.krn");
@@ -46,7 +48,7 @@ TEST_F(AppTest, FirstStartOpensTheShippedSample) {
 
 // The command line wins over CurrFile; without it CurrFile is used; a CurrFile naming a
 // missing file falls back to the sample of the home folder.
-TEST_F(AppTest, DocumentFromCommandLineThenCurrFileThenSample) {
+TEST_F(KRNMgrStartup, DocumentFromCommandLineThenCurrFileThenSample) {
     ASSERT_EQ(CopyFileData(SourceSample().c_str(), home.File("a.krn").c_str()), 0);
     ASSERT_EQ(CopyFileData(SourceSample().c_str(), home.File("b.krn").c_str()), 0);
     IniWriteTxt("KRNMgr", "CurrFile", home.File("a.krn").c_str());
@@ -66,7 +68,7 @@ TEST_F(AppTest, DocumentFromCommandLineThenCurrFileThenSample) {
 
 // With an empty CurrFile and no sample anywhere the user is told, and a new document is
 // made from the title asked for.
-TEST_F(AppTest, NoDocumentAnywhereStartsANewOne) {
+TEST_F(KRNMgrStartup, NoDocumentAnywhereStartsANewOne) {
     CKRNMgrApp& a = NewApp();
     a.shippedSample.clear();
     ui.fieldsAnswers.push_back({IDOK, "My Work"});
@@ -84,7 +86,7 @@ TEST_F(AppTest, NoDocumentAnywhereStartsANewOne) {
 }
 
 // A document named on the command line that cannot be read ends the start after its error.
-TEST_F(AppTest, UnreadableCommandLineDocumentEndsTheStart) {
+TEST_F(KRNMgrStartup, UnreadableCommandLineDocumentEndsTheStart) {
     EXPECT_EQ(Start({home.File("missing.krn")}), 0);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONERROR));
@@ -93,7 +95,7 @@ TEST_F(AppTest, UnreadableCommandLineDocumentEndsTheStart) {
 
 // The saved place is restored when it is a sensible one, written back as it was read, and
 // every move or resize after start-up is written.
-TEST_F(AppTest, WindowPositionRestoredAndSaved) {
+TEST_F(KRNMgrStartup, WindowPositionRestoredAndSaved) {
     IniWriteTxt("KRNMgr", "WindowPos", "30,40,500,600");
     ASSERT_EQ(Start(), 1);
     EXPECT_EQ(Frame().pos(), QPoint(30, 40));
@@ -117,7 +119,7 @@ TEST_F(AppTest, WindowPositionRestoredAndSaved) {
 }
 
 // Ending the program records the interval being tracked and the Logout.
-TEST_F(AppTest, EndRecordsRunningIntervalAndLogout) {
+TEST_F(KRNMgrStartup, EndRecordsRunningIntervalAndLogout) {
     ASSERT_EQ(Start(), 1);
     Model().Select(Item("Work/Project1/"), 1);
     clock.Advance(90);
@@ -133,7 +135,7 @@ TEST_F(AppTest, EndRecordsRunningIntervalAndLogout) {
 
 // The start-on-login entry follows the Startup switch at every start; a failure is shown and
 // the start goes on.
-TEST_F(AppTest, StartupSwitchMakesOrRemovesTheAutostartEntry) {
+TEST_F(KRNMgrStartup, StartupSwitchMakesOrRemovesTheAutostartEntry) {
     const std::string entry = config + "/autostart/Time Tracker.desktop";
     IniWriteYesNo("KRNMgr", "Startup", 1);
     ASSERT_EQ(Start(), 1);

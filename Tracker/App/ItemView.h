@@ -1,0 +1,81 @@
+#pragma once
+// CKRNMgrView: the item view of KRNMgr's main window. It paints the model's picture of the
+// task tree (double-buffered on the screen, straight onto a printer's page), hands mouse input
+// and its menu commands to the model's command dispatcher, counts the running interval up
+// every 500 ms, shows the event list of the item under the mouse as a tooltip, and opens an
+// item's context menu, rebuilt for every right click.
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+class CTaskItem;
+class CTrackerModel;
+class QLabel;
+class QMenu;
+class QPainter;
+class QPrinter;
+class QTimer;
+
+class CKRNMgrView : public QWidget {
+    Q_OBJECT
+  public:
+    // model is not owned and must outlive the view.
+    explicit CKRNMgrView(CTrackerModel* model, QWidget* parent = nullptr);
+    ~CKRNMgrView() override;
+
+    CTrackerModel* Model() const { return m_model; }
+
+    // A menu command of the view (context menu, Del key): commandHandler when set (the main
+    // window serves its commands), else the model's dispatcher on the item under the last
+    // mouse point.
+    void OnCommand(int id);
+    std::function<void(int id)> commandHandler;
+
+    // Paints the picture on a printer's first page, the painter being open on printer. 0, or 1
+    // when only a message (or nothing) was drawn. The view's own layout is restored afterwards.
+    int PrintTo(QPainter& painter, QPrinter& printer);
+
+    // The popup refilled on every right click (it exists from the start).
+    QMenu* ContextMenu() const { return m_menu; }
+    // The event-list tooltip; null before the first paint.
+    QLabel* ToolTip() const { return m_tip; }
+    // The 500 ms timer of the running interval.
+    QTimer* LiveTimer() const { return m_timer; }
+
+    // The widest tooltip, in pixels.
+    static constexpr int kTipMaxWidth = 1000;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    // The first paint (or print): the model learns of the view and the tooltip is made.
+    void Attach();
+    void Dispatch(int code, const QPoint& at);
+    void WindowCommand(int code, CTaskItem* item);
+    void FillContextMenu(CTaskItem* item);
+    void ShowContextMenu(CTaskItem* item);
+    // The model's tipText in the tooltip; shown now when show is set or it is already visible.
+    void UpdateTip(bool show);
+    // Lays the items out for this window again (after a printer page took the model's sizes).
+    void LayoutForScreen();
+
+    CTrackerModel* m_model;
+    QTimer* m_timer = nullptr;
+    QMenu* m_menu = nullptr;
+    QMenu* m_addMenu = nullptr;
+    QMenu* m_moveMenu = nullptr;
+    QMenu* m_lookbackMenu = nullptr;
+    QLabel* m_tip = nullptr;
+    QRect m_tipArea;  // the tool: from the last mouse point 1000 x 1000 pixels down and right
+    bool m_attached = false;
+};

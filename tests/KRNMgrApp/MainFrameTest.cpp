@@ -1,0 +1,215 @@
+// The main window: every command's text, id and key, the toolbar's order, the status panes,
+// the recent files, dropped documents, the range check marks, "Show Events in current Range"
+// and the save question on closing.
+
+#include "Tracker/App/MainFrame.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <filesystem>
+
+#include "Core/Runtime/Files.h"
+#include "Tracker/App/CommandIds.h"
+#include "tests/KRNMgrApp/AppFixture.h"
+
+namespace {
+
+class KRNMgrMainFrame : public KRNMgrTest {
+  protected:
+    void SetUp() override { ASSERT_EQ(Start(), 1); }
+
+    // A copy of the sample under another name.
+    std::string Copy(const std::string& name) {
+        const std::string path = home.File(name);
+        EXPECT_EQ(CopyFileData(SourceSample().c_str(), path.c_str()), 0);
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(KRNMgrMainFrame, EveryCommandHasItsTextIdAndKey) {
+    struct Cmd {
+        int id;
+        const char* text;
+        const char* key;  // "" when none
+    } commands[] = {
+        {ID_FILE_NEW, "&New\tCtrl+N", "Ctrl+N"},
+        {ID_FILE_OPEN, "&Open...\tCtrl+O", "Ctrl+O"},
+        {ID_FILE_SAVE, "&Save\tCtrl+S", "Ctrl+S"},
+        {ID_FILE_SAVE_AS, "Save &As...", ""},
+        {ID_PREFERENCES, "&Preferences\tCtrl+F", "Ctrl+F"},
+        {ID_VIEW_HISTORY, "View &History", ""},
+        {ID_VIEW_DATABASE, "View &Database", ""},
+        {ID_SUMMARY_REPORT, "View Summary &Report\tCtrl+R", "Ctrl+R"},
+        {ID_TEST_DATA, "Create &Test Data", ""},
+        {ID_FILE_PRINT, "&Print...\tCtrl+P", "Ctrl+P"},
+        {ID_FILE_PRINT_PREVIEW, "Print Pre&view", ""},
+        {ID_FILE_PRINT_SETUP, "P&rint Setup...", ""},
+        {ID_APP_EXIT, "E&xit", ""},
+        {ID_ITEM_RENAME, "&Rename\tCtrl+R", ""},  // Ctrl+R belongs to the report
+        {ID_ITEM_INSERT_ABOVE, "Insert &Above\t-", ""},
+        {ID_ITEM_INSERT_BELOW, "Insert &Below\t+", ""},
+        {ID_ITEM_ADD_COLUMN, "Open new &column to the right", ""},
+        {ID_ITEM_DELETE, "&Delete\tDel", "Del"},
+        {ID_ITEM_COLOR, "Change &Color", ""},
+        {ID_ITEM_FONT, "Change &Font", ""},
+        {ID_ITEM_RATE, "Change &Rate", ""},
+        {ID_MOVE_UP, "Move up", ""},
+        {ID_MOVE_DOWN, "Move down", ""},
+        {ID_MOVE_TOP, "Move to top", ""},
+        {ID_MOVE_BOTTOM, "Move to bottom", ""},
+        {ID_VIEW_TOOLBAR, "&Toolbar", ""},
+        {ID_VIEW_STATUS_BAR, "&Status Bar", ""},
+        {ID_RANGE_FIRST, "Show Statistics for &Today", ""},
+        {ID_RANGE_FIRST + 7, "Show Statistics for &Prev Month", ""},
+        {ID_RANGE_LAST, "Show Statistics for &Custom Date Range", ""},
+        {ID_APP_ABOUT, "&About KRNMgr...", ""},
+    };
+    for (const Cmd& c : commands) {
+        SCOPED_TRACE(c.text);
+        QAction* a = Frame().Action(c.id);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text().toStdString(), c.text);
+        EXPECT_EQ(a->data().toInt(), c.id);
+        EXPECT_EQ(a->shortcut().toString().toStdString(), c.key);
+    }
+    QStringList menus;
+    for (QAction* a : Frame().menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(Frame().Action(32775), nullptr);
+}
+
+TEST_F(KRNMgrMainFrame, ToolbarButtonsInOrder) {
+    auto* bar = Frame().findChild<QToolBar*>("StandardToolBar");
+    ASSERT_NE(bar, nullptr);
+    std::vector<int> ids;
+    for (QAction* a : bar->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+    EXPECT_EQ(ids, (std::vector<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_VIEW_HISTORY,
+                                     ID_SUMMARY_REPORT, ID_PREFERENCES, 0, ID_FILE_PRINT, 0,
+                                     ID_APP_ABOUT}));
+}
+
+// Pane 1 shows a bar below 100 and "DONE" from 100 on; pane 0 shows the last log line, and
+// the timer step puts it back over a passing message.
+TEST_F(KRNMgrMainFrame, StatusPanes) {
+    CMainFrame& f = Frame();
+    EXPECT_EQ(f.ProgressPane()->text(), "DONE");
+    EXPECT_EQ(f.ProgressBar(), nullptr);
+    Model().progress = 40;
+    f.UpdatePanes();
+    ASSERT_NE(f.ProgressBar(), nullptr);
+    EXPECT_TRUE(f.ProgressBar()->isVisible());
+    EXPECT_EQ(f.ProgressBar()->value(), 40);
+    f.SetProgressText("99.6");
+    EXPECT_EQ(f.ProgressBar()->value(), 99);
+    Model().progress = 100;
+    f.UpdatePanes();
+    EXPECT_EQ(f.ProgressBar(), nullptr);
+    EXPECT_EQ(f.ProgressPane()->text(), "DONE");
+
+    LOGTRACE("KRNMgr", 1, "Saved %d lines", 7);
+    EXPECT_EQ(f.MessagePane()->text(), "Saved 7 lines");
+    f.statusBar()->showMessage("menu prompt");
+    f.UpdatePanes();
+    EXPECT_EQ(f.statusBar()->currentMessage(), "");
+    EXPECT_EQ(f.MessagePane()->text(), "Saved 7 lines");
+}
+
+// Six recent documents, newest first; one that fails to open leaves the list.
+TEST_F(KRNMgrMainFrame, RecentFilesKeepSixNewestFirst) {
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 7; ++i) {
+        paths.push_back(Copy("doc" + std::to_string(i) + ".krn"));
+        ASSERT_EQ(Frame().OpenDocument(QString::fromStdString(paths.back())), 1);
+    }
+    const auto& items = Frame().RecentFiles().Items();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[0], paths[6]);
+    EXPECT_EQ(items[5], paths[1]);
+    ASSERT_EQ(Frame().RecentActions().size(), 6u);
+    EXPECT_EQ(Frame().RecentActions()[0]->text().toStdString(), "&1 " + paths[6]);
+    EXPECT_EQ(Setting("Recent File List", "File6"), paths[1]);
+
+    std::filesystem::remove(paths[3]);
+    Frame().RecentActions()[3]->trigger();
+    EXPECT_EQ(Frame().RecentFiles().Items().size(), 5u);
+    EXPECT_EQ(Setting("Recent File List", "File6"), "");
+}
+
+// A document dropped on the window is opened.
+TEST_F(KRNMgrMainFrame, DroppedDocumentOpens) {
+    const std::string path = Copy("dropped.krn");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &drop);
+    EXPECT_EQ(std::string(Model().filePath), path);
+    EXPECT_EQ(Frame().RecentFiles().Items()[0], path);
+}
+
+// A range command recomputes and writes Lookback; the View menu checks the current range.
+TEST_F(KRNMgrMainFrame, RangeCommandsAndCheckMarks) {
+    Frame().OnCommand(ID_RANGE_FIRST + 7);
+    EXPECT_EQ(Setting("KRNMgr", "Lookback"), "7|02/01/2008 00:00:00|02/29/2008 23:59:59|");
+    QMenu* view = qobject_cast<QMenu*>(Frame().Action(ID_VIEW_TOOLBAR)->parent());
+    ASSERT_NE(view, nullptr);
+    emit view->aboutToShow();
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(Frame().Action(ID_RANGE_FIRST + i)->isChecked(), i == 7) << i;
+}
+
+// "Show Events in current Range" writes Events.txt for the item under the last mouse point
+// and opens it in the editor.
+TEST_F(KRNMgrMainFrame, ShowEventsWritesAndOpensEventsText) {
+    const std::string editor = home.File("edit.sh");
+    WriteFileText(editor, "#!/bin/sh\necho \"$1\" > \"" + home.File("opened.txt") + "\"\n");
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    IniWriteTxt("SYS", "EDITOR", editor.c_str());
+    CTaskItem* item = Item("Work/Project1/");
+    Model().Select(item, 1);
+    clock.Advance(600);
+    Model().Select(Item("Stop/"), 1);
+    item->rect = RECT{100, 10, 200, 50};
+    Model().lastPoint = POINT{150, 30};
+
+    Frame().OnCommand(ID_SHOW_EVENTS);
+    const std::string events = ReadFileText(home.File("Events.txt"));
+    EXPECT_NE(events.find("001. (    10:00) 03/03/2008 09:00:00 -> 03/03/2008 09:10:00 "
+                          "(Work/Project1/)"),
+              std::string::npos)
+        << events;
+    EXPECT_NE(events.find("Total    1 Events (Work/Project1/)"), std::string::npos) << events;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]() { return std::filesystem::exists(home.File("opened.txt")); }, 10000));
+    EXPECT_EQ(ReadFileText(home.File("opened.txt")), "Events.txt\n");
+}
+
+// After New the document is modified: closing asks to save; Cancel keeps the window, No
+// closes it.
+TEST_F(KRNMgrMainFrame, ClosingAModifiedDocumentAsks) {
+    ui.fieldsAnswers.push_back({IDOK, "Fresh"});
+    Frame().OnCommand(ID_FILE_NEW);
+    ASSERT_TRUE(app->Document()->IsModified());
+    ui.boxes.clear();
+    ui.answers = {IDCANCEL};
+    EXPECT_FALSE(Frame().close());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].type & MB_TYPEMASK, static_cast<unsigned>(MB_YESNOCANCEL));
+    EXPECT_NE(ui.boxes[0].text.find("Save changes to"), std::string::npos);
+    EXPECT_TRUE(Frame().isVisible());
+    ui.answers = {IDNO};
+    EXPECT_TRUE(Frame().close());
+    EXPECT_FALSE(Frame().isVisible());
+}

@@ -1,0 +1,82 @@
+// Prompts from field specifications, shown by the program's own UI host: the custom date
+// range's two fields, a drop-down list, hidden and case-forcing fields, the confirm button
+// and Cancel.
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "Platform/Qt/QtPromptDialog.h"
+#include "Tracker/App/KRNMgrUiHost.h"
+#include "Tracker/Prompt.h"
+#include "tests/PlatformQt/QtTestApp.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class KRNMgrPrompt : public HomeTest {
+  protected:
+    KRNMgrPrompt() { host.Install(); }
+    CKRNMgrUiHost host;
+};
+
+QLineEdit* Edit(CQtPromptDialog* dlg, size_t i) {
+    return qobject_cast<QLineEdit*>(dlg->Fields().at(i));
+}
+
+}  // namespace
+
+// "Start Date:|20\tEnd Date:|20": two edits filled with the two dates; confirming gives the
+// edited dates joined by a tab.
+TEST_F(KRNMgrPrompt, CustomRangeFieldsRoundTrip) {
+    CTxt values("03/01/2008 00:00:00\t03/31/2008 23:59:59");
+    QString confirm, cancel;
+    int minWidth = 0, charWidth = 0;
+    WhenModalShown<CQtPromptDialog>([&](CQtPromptDialog* dlg) {
+        ASSERT_EQ(dlg->Fields().size(), 2u);
+        EXPECT_EQ(dlg->windowTitle(), "Enter Custom Date Range");
+        EXPECT_EQ(Edit(dlg, 0)->text(), "03/01/2008 00:00:00");
+        EXPECT_EQ(Edit(dlg, 1)->text(), "03/31/2008 23:59:59");
+        minWidth = Edit(dlg, 0)->minimumWidth();
+        charWidth = QFontMetrics(dlg->font()).averageCharWidth();
+        confirm = dlg->ConfirmButton()->text();
+        if (auto* box = dlg->findChild<QDialogButtonBox*>())
+            cancel = box->button(QDialogButtonBox::Cancel)->text();
+        Edit(dlg, 1)->setText("03/15/2008 12:00:00");
+        dlg->ConfirmButton()->click();
+    });
+    EXPECT_EQ(DoPrompt("Enter Custom Date Range", "Start Date:|20\tEnd Date:|20", values), 0);
+    EXPECT_EQ(std::string(values), "03/01/2008 00:00:00\t03/15/2008 12:00:00");
+    EXPECT_EQ(confirm, "&SAVE");
+    EXPECT_EQ(minWidth, 20 * charWidth);
+    EXPECT_EQ(cancel.remove(QLatin1Char('&')), "Cancel");
+}
+
+// A "CB" field lists its value's items with the first chosen; "pwd" hides, "Lower" turns to
+// small letters; Cancel gives -1 and leaves the values as they were.
+TEST_F(KRNMgrPrompt, ListHiddenLowerAndCancel) {
+    CTxt values("a|b|c\tsecret\tMiXed");
+    WhenModalShown<CQtPromptDialog>([&](CQtPromptDialog* dlg) {
+        auto* list = qobject_cast<QComboBox*>(dlg->Fields().at(0));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_EQ(list->itemText(2), "c");
+        EXPECT_EQ(list->currentText(), "a");
+        EXPECT_EQ(Edit(dlg, 1)->echoMode(), QLineEdit::Password);
+        list->setCurrentIndex(1);
+        dlg->ConfirmButton()->click();
+    });
+    EXPECT_EQ(DoPrompt("Kinds", "Kind:|10|CB\tKey:|8|pwd\tName:|8|Lower", values), 0);
+    EXPECT_EQ(std::string(values), "b\tsecret\tMiXed");
+
+    const std::string before = std::string(values);
+    WhenModalShown<CQtPromptDialog>([&](CQtPromptDialog* dlg) {
+        QTest::keyClicks(Edit(dlg, 2), "ABC");
+        EXPECT_EQ(Edit(dlg, 2)->text(), "mixedabc");
+        dlg->reject();
+    });
+    EXPECT_EQ(DoPrompt("Kinds", "Kind:|10|CB\tKey:|8|pwd\tName:|8|Lower", values), -1);
+    EXPECT_EQ(std::string(values), before);
+}
