@@ -48,6 +48,7 @@ void CPageFile::LoadSettings() {
     m_maxPortraitLen = IniReadInt("SYS", "MaxPortraitLen", 107);
     m_maxReceiptLen = IniReadInt("SYS", "MaxReceiptLen", 40);
     IniReadTxt("SYS", "LastFind", "", m_findText);
+    m_findTrace = IniReadYesNo("SYS", "FindTrace", 0);
 }
 
 int CPageFile::Open(const char* fileName) {

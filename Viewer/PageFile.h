@@ -6,7 +6,9 @@
 //
 // Units: positions are inches from the paper's top-left corner; font sizes are 1/96 inch.
 // Settings (section "SYS" of the program's settings file): MaxPortraitLen (107),
-// MaxReceiptLen (40), LastFind, PrinterRegular, PrinterReceipts, PrinterUsed, CashDrawOpen.
+// MaxReceiptLen (40), LastFind, PrinterRegular, PrinterReceipts, PrinterUsed, CashDrawOpen,
+// FindTrace (NO: a search logs one line per page only when YES, as the log syncs every 20
+// lines and a long file has thousands of pages).
 
 #include <functional>
 #include <string>
@@ -192,6 +194,7 @@ class CPageFile {
     // Settings.
     int m_maxPortraitLen = 107;
     int m_maxReceiptLen = 40;
+    int m_findTrace = 0;  // a log line per page searched
 
     // Drawing.
     CPageDevice m_dev;

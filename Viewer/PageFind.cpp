@@ -156,7 +156,8 @@ int CPageFile::Find(const char* text, int up, int matchCase, CTxt& err) {
         // A file that shrank since indexing gives a short read below.
         long long next = page < count ? GetPageOffset(page + 1) : fileSize;
         long long size = next > offset ? next - offset : 0;
-        if (i < count) LOGTRACE("Find", 1, "Page %4d = %9lld, By=%6lld", page, offset, size);
+        if (i < count && m_findTrace)
+            LOGTRACE("Find", 1, "Page %4d = %9lld, By=%6lld", page, offset, size);
 
         long long from = 0, to = size;
         if (fromHit && i == 0) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Core/Graph/RecordingDrawContext.h"
 #include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
@@ -126,5 +127,21 @@ BENCHMARK(BM_FindMissing)
     ->ArgsProduct({{0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One page drawn, as the view's paint does it once the file is indexed (a page in the middle
+// of the file, on the recording context: the model's own work, without a toolkit's).
+void BM_DrawPage(benchmark::State& state) {
+    const BenchFile& file = File();
+    CPageFile doc;
+    doc.Open(file.path.c_str());
+    doc.ParsePage(nullptr, PARSE_INDEX);
+    doc.GoToPage(file.pages / 2, 0, 0);
+    for (auto _ : state) {
+        CRecordingDrawContext dc;
+        doc.Paint(dc);
+        benchmark::DoNotOptimize(dc.calls.size());
+    }
+}
+BENCHMARK(BM_DrawPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Database/DbMgr.h"
 #include "Tracker/SummaryReport.h"
 #include "Tracker/TrackerModel.h"
+#include "bench/BenchData.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void AddEvents(CTrackerModel& model, int count) {
     }
 }
 
-void BM_SummaryReport100k(benchmark::State& state) {
+void BM_SummaryReport(benchmark::State& state) {
     BenchHome home;
     CClock::SetFixed(1204531200);  // 3 March 2008
     {
@@ -128,10 +129,17 @@ void BM_SummaryReport100k(benchmark::State& state) {
         state.counters["lines"] = static_cast<double>(report.engine.GetOutput().size());
         state.counters["file_bytes"] = static_cast<double>(bytes);
         state.SetItemsProcessed(state.iterations() * state.range(0));
+        state.counters["peak_rss_bytes"] = static_cast<double>(benchdata::PeakRss());
         model.accessDb = nullptr;
     }
     CClock::UseSystem();
 }
-BENCHMARK(BM_SummaryReport100k)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryReport)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A million events, once (the peak memory of the process is that of this run).
+BENCHMARK(BM_SummaryReport)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

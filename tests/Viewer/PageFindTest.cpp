@@ -142,6 +142,12 @@ TEST_F(PageFindTest, FilesThatVanishOrShrinkAreReported) {
     std::string path =
         WritePages("gone.fpg", {"a<br>", "@NEWPAGE@<br>", "b<br>", "@NEWPAGE@<br>", "c<br>"});
     Show(path);
+    // The page trace is off unless asked for.
+    CTxt none;
+    EXPECT_EQ(doc.Find("zzz", 0, 0, none), 0);
+    EXPECT_FALSE(Logged("Find: Page    1 =         0, By=    22"));
+    SetSetting("FindTrace", "YES");
+    doc.LoadSettings();
     ASSERT_EQ(truncate(path.c_str(), 30), 0);  // page 2 (bytes 22 to 44) now ends beyond it
     CTxt err;
     EXPECT_EQ(doc.Find("zzz", 0, 0, err), -2);
