@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Core/Runtime/Log.h"
+#include "Tracker/HistorySideFile.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -129,6 +131,10 @@ int CTrackerModel::LoadEvents(CTxt& error) {
     RemoveAllEvents();
     CTxt path;
     GetHistoryPath(path);
+    // A last line without its line end was cut by a crash: kept aside, never read as an event.
+    std::string torn;
+    CTxt tornError;
+    SetAsideTornTail(path, torn, tornError);
 
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     struct stat st;

@@ -1,13 +1,19 @@
 // CTrackerModel: the event line and the event outputs (memory and history file).
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <string>
 
+#include "Core/Runtime/FaultInject.h"
 #include "Core/Runtime/Files.h"
+#include "Core/Runtime/Log.h"
 #include "Tracker/Duration.h"
+#include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -148,18 +154,20 @@ int CTrackerModel::OutputMemory(CTaskItem* item, CTxt& error) {
     return 0;
 }
 
-int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
-    CTxt path;
-    GetHistoryPath(path);
-    const long long size = FileLength(path);
+namespace {
+
+// Appends the lines to the history in one write, with the header for a new or empty file. A
+// line cut short by an earlier crash is ended first, so it cannot swallow these; a write that
+// fails part way is cut back to the old length, so a full disk leaves no partial line.
+int AppendHistory(const char* path, const std::deque<std::string>& lines, CTxt& error) {
     const int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error.Format("Cannot open '%s' (%s)", static_cast<const char*>(path), strerror(errno));
+        error.Format("Cannot open '%s' (%s)", path, strerror(errno));
         return -1;
     }
-    // Header (for a new or empty file) and line go out in one append. A line cut short by an
-    // earlier crash or full disk is ended first, so it cannot swallow this one.
-    CTxt text, line;
+    struct stat st;
+    const long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    std::string text;
     char last = '\n';
     if (size < 1) {
         text = kHeader;
@@ -167,16 +175,34 @@ int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
     } else if (pread(fd, &last, 1, size - 1) == 1 && last != '\n') {
         text = "\r\n";
     }
-    FormatEventLine(item, line, this);
-    text += line;
-    text += "\r\n";
-    const ssize_t wrote = write(fd, text.GetData(), static_cast<size_t>(text.GetLength()));
+    for (const std::string& line : lines) text += line;
+    const ssize_t wrote = FaultPoint() < 0 ? -1 : write(fd, text.data(), text.size());
     const int err = errno;
+    if (wrote != static_cast<ssize_t>(text.size()) && wrote > 0) {
+        if (ftruncate(fd, size) != 0) LOGTRACE("KRNMgr", 1, "Cannot cut back '%s'", path);
+    }
     close(fd);
-    if (wrote != text.GetLength()) {
-        error.Format("Cannot write '%s' (%s)", static_cast<const char*>(path),
-                     wrote < 0 ? strerror(err) : "disk full");
+    if (wrote != static_cast<ssize_t>(text.size())) {
+        error.Format("Cannot write '%s' (%s)", path, wrote < 0 ? strerror(err) : "disk full");
         return -2;
     }
     return 0;
+}
+
+}  // namespace
+
+int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
+    CTxt path, line;
+    GetHistoryPath(path);
+    FormatEventLine(item, line, this);
+    std::string text(line.GetData() ? static_cast<const char*>(line) : "");
+    text += "\r\n";
+    // Lines that could not be written earlier go first; a failed line is kept for later.
+    const std::string file(static_cast<const char*>(path));
+    return CPendingOutput::For(file).Write(
+        text,
+        [&](const std::deque<std::string>& lines, CTxt& err) {
+            return AppendHistory(file.c_str(), lines, err);
+        },
+        error);
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "Core/Runtime/FaultInject.h"
 
 #include <atomic>
 #include <cerrno>
@@ -55,7 +56,7 @@ int MakeDirPath(const char* path, int parentsOnly) {
 
 int WriteAll(int fd, const char* data, long long len) {
     while (len > 0) {
-        ssize_t n = write(fd, data, static_cast<size_t>(len));
+        ssize_t n = FaultPoint() < 0 ? -1 : write(fd, data, static_cast<size_t>(len));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -83,19 +84,20 @@ int OpenTempBeside(const char* target, std::string& tmpPath) {
 }
 
 int CommitTempFile(int fd, const std::string& tmpPath, const char* target) {
-    bool ok = fsync(fd) == 0;
+    bool ok = FaultPoint() == 0 && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok) {
         unlink(tmpPath.c_str());
         return -1;
     }
-    if (rename(tmpPath.c_str(), target) != 0) {
+    if (FaultPoint() < 0 || rename(tmpPath.c_str(), target) != 0) {
         unlink(tmpPath.c_str());
         return -2;
     }
     // The rename itself must reach the disk too.
     int dirFd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
+        FaultPoint();  // the rename is done: a crash here leaves the new file
         fsync(dirFd);
         close(dirFd);
     }

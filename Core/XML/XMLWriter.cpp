@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Core/DateTime/HLXDateTime.h"
+#include "Core/Runtime/FaultInject.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
 #include "Core/XML/PlainNode.h"
@@ -80,7 +81,7 @@ int PlainNode::SaveXML(const char* fileName, CTxt& err, PlainNode* start, long f
     use->writeError = 0;
     int result = SaveXMLPersistSaveIterate(start, 0, use);
     bool written = !use->writeError;
-    if (fflush(stream) != 0) written = false;
+    if (FaultPoint() < 0 || fflush(stream) != 0) written = false;
     if (fclose(stream) != 0) written = false;
     use->file = nullptr;
 

@@ -77,11 +77,14 @@ TEST_F(LoadEvents, DamagedLinesAreSkippedAndLogged) {
                       "BRANCH,7.5,Work/Project1/\r\n"
                       "\"Doe, Jane\",Work,Project1,3/5/2008 08:00:00,,0,0,2,BRANCH,,"
                       "Work/Project1/\r\n" +
-                      good);  // the last line has no line end
+                      good + "\r\n" + good);  // the last line has no line end: torn
     CTxt error;
     EXPECT_EQ(model->LoadEvents(error), 8);
     SetLogEcho(nullptr);
     ASSERT_EQ(model->events.GetSize(), 3);
+    // The torn last line is set aside, not read, even though it would read as an event.
+    EXPECT_EQ(ReadFileText(home.File("tasks.csv.torn")), good + "\r\n");
+    EXPECT_EQ(History().substr(History().size() - good.size() - 2), good + "\r\n");
 
     EXPECT_STREQ(Event(0)->userId, "pat");  // trimmed
     EXPECT_STREQ(Event(0)->category, "Work");

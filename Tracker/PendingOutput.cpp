@@ -1,0 +1,52 @@
+#include "Tracker/PendingOutput.h"
+
+#include <map>
+#include <memory>
+
+#include "Core/Runtime/Log.h"
+#include "Core/Runtime/UiHost.h"
+#include "Core/Text/Txt.h"
+
+CPendingOutput& CPendingOutput::For(const std::string& destination) {
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<CPendingOutput>> queues;
+    std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<CPendingOutput>& q = queues[destination];
+    if (!q) q = std::make_unique<CPendingOutput>();
+    return *q;
+}
+
+int CPendingOutput::GetCount() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(m_lines.size());
+}
+
+int CPendingOutput::Write(const std::string& text, const Writer& write, CTxt& error) {
+    bool tell = false;
+    int rc = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!text.empty()) m_lines.push_back(text);
+        if (m_lines.empty()) return 0;
+        rc = write(m_lines, error);
+        if (rc >= 0) {
+            if (m_told)
+                LOGTRACE("KRNMgr", 1, "Wrote %d kept event lines",
+                         static_cast<int>(m_lines.size()));
+            m_lines.clear();
+            m_told = false;
+            return 0;
+        }
+        tell = !m_told;
+        m_told = true;
+    }
+    if (tell) {
+        CTxt msg;
+        msg.Format("%s - events are kept and written when this is possible again",
+                   static_cast<const char*>(error));
+        LOGTRACE("KRNMgr", 1, "%s", static_cast<const char*>(msg));
+        GetUiHost().SetStatusText(msg);
+        GetUiHost().MessageBox(msg, "KRNMgr", MB_OK | MB_ICONERROR);
+    }
+    return rc;
+}

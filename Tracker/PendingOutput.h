@@ -1,0 +1,36 @@
+#pragma once
+// Lines of an event output that could not be written yet (disk full, no permission, a database
+// gone), kept in memory per destination and written in order, ahead of any newer line, as soon
+// as the destination takes them again. While the program runs no event is lost.
+//
+// The user is told once per outage: the status bar and a message box name the destination and
+// the cause; once the queue is written, a later failure is told again.
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+class CTxt;
+
+class CPendingOutput {
+  public:
+    // The queue of one destination (a history path, an event table), shared process-wide.
+    static CPendingOutput& For(const std::string& destination);
+
+    // Writes what is queued, then text (may be empty): write gets the lines in order and
+    // returns 0 when it wrote them all, else negative with the message in error (and must then
+    // have written none of them). 0 when the queue is empty afterwards; else write's result,
+    // with text queued behind the older lines.
+    using Writer = std::function<int(const std::deque<std::string>& lines, CTxt& error)>;
+    int Write(const std::string& text, const Writer& write, CTxt& error);
+    // Writes what is queued without a new line (a retry); as Write.
+    int Retry(const Writer& write, CTxt& error) { return Write(std::string(), write, error); }
+
+    int GetCount();
+
+  private:
+    std::mutex m_lock;
+    std::deque<std::string> m_lines;
+    bool m_told = false;
+};
