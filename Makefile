@@ -48,9 +48,9 @@ fuzz:
 RELIABILITY_KILLS ?= 2000
 reliability: deps
 	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS) --target Reliability_CrashHarness Reliability_FaultInject
-	CHRONOTALLY_KILLS=$(RELIABILITY_KILLS) build-asan/bin/Reliability_CrashHarness
-	CHRONOTALLY_KILLS=$(RELIABILITY_KILLS) build-asan/bin/Reliability_FaultInject
+	cmake --build --preset asan -j $(JOBS) --target Reliability_CrashHarnessTest Reliability_FaultInjectTest
+	CHRONOTALLY_KILLS=$(RELIABILITY_KILLS) build-asan/bin/Reliability_CrashHarnessTest
+	CHRONOTALLY_KILLS=$(RELIABILITY_KILLS) build-asan/bin/Reliability_FaultInjectTest
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

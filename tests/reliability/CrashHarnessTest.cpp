@@ -1,0 +1,183 @@
+// Crash harness: a recording process is killed with SIGKILL at random moments, again and again
+// on the same history, and a document save is killed at every step and at every few bytes.
+// Afterwards every event whose write had returned is in the history exactly once, the history
+// always loads, and the document on disk is byte for byte the old or the new version.
+//
+// CHRONOTALLY_KILLS sets the number of recording kills (200 by default; `make reliability`
+// runs thousands).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+
+#include "Core/Runtime/FaultInject.h"
+#include "Core/XML/PlainNode.h"
+#include "Core/XML/RootPlainNode.h"
+#include "Core/XML/XML.h"
+#include "Tracker/TrackerModel.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+int KillCount() {
+    const char* n = getenv("CHRONOTALLY_KILLS");
+    return n && atoi(n) > 0 ? atoi(n) : 200;
+}
+
+// Records Login events with user ids "u<first>", "u<first+1>" ... until killed; after each
+// write that returned 0 the id goes down the pipe.
+[[noreturn]] void Record(const std::string& doc, int first, int ackFd) {
+    CTrackerModel model;
+    model.filePath = doc.c_str();
+    model.loginTime.SetNow();
+    for (int id = first;; ++id) {
+        model.userId = ("u" + std::to_string(id)).c_str();
+        CTxt error;
+        if (model.OutputEvent(SystemEventItem(EVT_LOGIN), error, 'C') != 0) _exit(3);
+        if (write(ackFd, &id, sizeof id) != sizeof id) _exit(4);
+    }
+}
+
+class CrashHarness : public HomeTest {};
+
+TEST_F(CrashHarness, KilledRecordingLosesNoReturnedEvent) {
+    const std::string doc = home.File("rec.krn");
+    const int kills = KillCount();
+    std::mt19937 rng(20240611);
+    std::set<int> acked;
+    int next = 0, checked = 0, unacked = 0;
+    // The checking model; its Logout at the end goes to a history of its own.
+    CTrackerModel model;
+    model.filePath = doc.c_str();
+    struct Away {
+        CTrackerModel& m;
+        std::string path;
+        ~Away() { m.filePath = path.c_str(); }
+    } away{model, home.File("checker.krn")};
+    for (int k = 0; k < kills; ++k) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            Record(doc, next, fds[1]);
+        }
+        close(fds[1]);
+        usleep(std::uniform_int_distribution<int>(0, 4000)(rng));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the recorder ended by itself: " << status;
+        int id, last = next - 1;
+        while (read(fds[0], &id, sizeof id) == sizeof id) {
+            acked.insert(id);
+            last = id;
+        }
+        close(fds[0]);
+        // The next run starts past an event that may have been written without its ack.
+        next = last + 2;
+
+        CTxt error;
+        CTxt history;
+        model.GetHistoryPath(history);
+        if (access(history, F_OK) != 0 && acked.empty()) continue;  // killed before a write
+        ASSERT_GE(model.LoadEvents(error), 0) << error;
+        std::set<int> found;
+        for (int i = 0; i < model.events.GetSize(); ++i) {
+            const char* user = static_cast<const CTaskEvent*>(model.events[i])->userId;
+            ASSERT_EQ(user[0], 'u');
+            ASSERT_TRUE(found.insert(atoi(user + 1)).second) << "twice: " << user;
+        }
+        for (int a : acked)
+            ASSERT_TRUE(found.count(a)) << "lost event u" << a << " after kill " << k;
+        checked += static_cast<int>(acked.size());
+        unacked = static_cast<int>(found.size() - acked.size());
+        ASSERT_LE(unacked, k + 1);  // at most the one in flight at each kill
+    }
+    RecordProperty("kills", kills);
+    RecordProperty("events_acked", static_cast<int>(acked.size()));
+    RecordProperty("event_checks", checked);
+    printf("kills %d, events acknowledged %d, event checks %d, written without ack %d\n", kills,
+           static_cast<int>(acked.size()), checked, unacked);
+    EXPECT_GT(acked.size(), 0u);
+}
+
+// A task document read into a tree; the attribute "Rev" of the root's first child changed.
+struct Doc {
+    RootPlainNode root;
+    int Load(const std::string& path) {
+        CXML xml;
+        xml.SetFlg(XML_FLG_NO_ERROR_BOX);
+        const int rc = xml.LoadFile(path.c_str(), XMLTreeHook, &root);
+        root.SetRootPlain(&root);
+        return rc;
+    }
+};
+
+// Saves the task document's tree with its first element changed into path, in a child that
+// dies at fault step nth (nth 0: no fault) or when the file grows past limit bytes.
+int SaveInChild(const std::string& source, const std::string& path, int nth, long limit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        Doc d;
+        if (d.Load(source) < 0 || d.root.GetNumChildren() == 0) _exit(5);
+        d.root.GetChild(0)->AddAttr("Rev", "2");
+        if (limit >= 0) {
+            struct rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            setrlimit(RLIMIT_FSIZE, &rl);  // SIGXFSZ ends the process where the write stops
+        }
+        SetFaultPlan(nth, 0);
+        CTxt err;
+        const int n = PlainNode::SaveXML(path.c_str(), err, &d.root, 0, nullptr);
+        _exit(n >= 0 ? 0 : 6);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(CrashHarness, KilledSaveLeavesTheOldOrTheNewDocument) {
+    CFixedClock clock(1700000000);
+    const std::string source = CHRONOTALLY_TEST_DATA "/tracker-doc/Reports.krn";
+    const std::string path = home.File("task.krn");
+    const std::string fresh = home.File("fresh.krn");
+    // The old version on disk, and the new one as an undisturbed save writes it.
+    WriteFileText(path, ReadFileText(source));
+    const std::string oldText = ReadFileText(path);
+    ASSERT_EQ(SaveInChild(source, fresh, 0, -1), 0);
+    const std::string newText = ReadFileText(fresh);
+    ASSERT_NE(newText, oldText);
+
+    int interrupted = 0, sawNew = 0;
+    // Killed at each step of the save (writing, syncing, renaming, syncing the folder).
+    for (int nth = 1; nth <= 8; ++nth) {
+        WriteFileText(path, oldText);
+        const int status = SaveInChild(source, path, nth, -1);
+        const std::string now = ReadFileText(path);
+        ASSERT_TRUE(now == oldText || now == newText) << "step " << nth;
+        if (WIFSIGNALED(status)) ++interrupted;
+        sawNew += now == newText;
+    }
+    // Killed by the file size limit at every 61st byte of the new file.
+    for (long limit = 0; limit < static_cast<long>(newText.size()); limit += 61) {
+        WriteFileText(path, oldText);
+        const int status = SaveInChild(source, path, 0, limit);
+        ASSERT_TRUE(WIFSIGNALED(status)) << limit;
+        ASSERT_EQ(ReadFileText(path), oldText) << "limit " << limit;
+        ++interrupted;
+    }
+    printf("saves interrupted %d\n", interrupted);
+    RecordProperty("saves_interrupted", interrupted);
+    EXPECT_GT(sawNew, 0);  // killed after the rename: the new version is complete
+    EXPECT_GT(interrupted, 8);
+}
+
+}  // namespace
