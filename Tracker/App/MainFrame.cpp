@@ -16,6 +16,7 @@
 
 #include "Core/Runtime/Log.h"
 #include "Platform/Qt/GuiThread.h"
+#include "Tracker/App/ItemView.h"
 #include "Tracker/App/WindowPos.h"
 #include "Tracker/TaskDocument.h"
 
@@ -57,9 +58,17 @@ QString DroppedFile(const QMimeData* data) {
 CMainFrame::CMainFrame(CTaskDocument& doc, CSummaryReport* report, QWidget* parent)
     : QMainWindow(parent), m_doc(doc), m_report(report) {
     setObjectName(QStringLiteral("KRNMgrMainFrame"));
-    m_view = new QWidget(this);
-    m_view->setObjectName(QStringLiteral("KRNMgrView"));
+    auto* view = new CKRNMgrView(&doc.model, this);
+    view->setObjectName(QStringLiteral("KRNMgrView"));
+    // The view's menu commands come here: the ones that need windows are served by the frame,
+    // the rest go on to the model's dispatcher.
+    view->commandHandler = [this](int id) { OnCommand(id); };
+    paintPicture = [view](QPainter& painter, QPrinter& printer) {
+        return view->PrintTo(painter, printer);
+    };
+    m_view = view;
     setCentralWidget(m_view);
+    m_view->setFocus();
 
     m_recent.Load();
     CreateMenus();

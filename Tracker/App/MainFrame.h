@@ -110,7 +110,6 @@ class CMainFrame : public QMainWindow {
     void OnAbout();
     void OnEditItem();
     void OnSummaryReport();
-    void OnShowEvents();
     void OnItemCommand(int id);
     CTaskItem* ItemAtLastPoint();
 

@@ -9,7 +9,6 @@
 #include <QToolBar>
 
 #include "Core/Runtime/Launch.h"
-#include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
 #include "Tracker/App/CommandIds.h"
@@ -103,15 +102,10 @@ void CMainFrame::OnCommand(int id) {
         case ID_ITEM_RATE:
             OnEditItem();
             break;
-        case ID_SHOW_EVENTS:
-            OnShowEvents();
-            break;
         default:
-            if (id >= ID_RANGE_FIRST && id <= ID_RANGE_LAST) {
-                model.RangeCommand(id - ID_RANGE_FIRST);
-            } else {
-                OnItemCommand(id);
-            }
+            // The range commands, Show Events and the tree edits, on the item under the last
+            // mouse point.
+            OnItemCommand(id);
             break;
     }
     RefreshView();
@@ -177,47 +171,8 @@ void CMainFrame::OnEditItem() {
         OnCommand(ID_FILE_SAVE);
 }
 
-void CMainFrame::OnShowEvents() {
-    CTaskItem* item = ItemAtLastPoint();
-    if (!item) return;
-    CTxt text;
-    Model().GetEventList(item, text, 0);
-    if (text.SaveToFile("Events.txt") < 0) {
-        LOGTRACE("KRNMgr", 1, "Show Events: %s", static_cast<const char*>(text));
-        return;
-    }
-    LaunchCmd("^Events.txt", 1);
-}
-
 void CMainFrame::OnItemCommand(int id) {
-    CTrackerModel& model = Model();
-    CTaskItem* item = ItemAtLastPoint();
-    if (!item) return;
-    switch (id) {
-        case ID_ITEM_INSERT_ABOVE:
-            model.InsertItem(item, 1);
-            break;
-        case ID_ITEM_INSERT_BELOW:
-            model.InsertItem(item, 0);
-            break;
-        case ID_ITEM_ADD_COLUMN:
-            model.AddColumnItem(item);
-            break;
-        case ID_ITEM_DELETE:
-            model.DeleteItem(item);
-            break;
-        case ID_ITEM_COLOR:
-            model.SetItemColour(item);
-            break;
-        case ID_MOVE_UP:
-        case ID_MOVE_DOWN:
-        case ID_MOVE_TOP:
-        case ID_MOVE_BOTTOM:
-            model.MoveItem(item, MOVE_UP + (id - ID_MOVE_UP));
-            break;
-        default:
-            break;
-    }
+    Model().DispatchCommand(id, nullptr);
 }
 
 // ---- Summary report, About ----

@@ -74,6 +74,16 @@ class KRNMgrTest : public ::testing::Test {
         return item;
     }
 
+    // The middle of the item's box as the view laid it out; it becomes the last mouse point,
+    // which the menu commands act on.
+    POINT PointOn(CTaskItem* item) {
+        Frame().View()->repaint();
+        EXPECT_TRUE(ProcessEventsUntil([item]() { return item->rect.Width() > 0; }));
+        POINT p{(item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2};
+        Model().lastPoint = p;
+        return p;
+    }
+
     CTempHome home;
     std::string config;
     CScopedEnv xdg;

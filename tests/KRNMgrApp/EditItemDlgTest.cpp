@@ -63,8 +63,7 @@ TEST_F(KRNMgrEditItem, ApplyGoesThroughTheModelsChecks) {
 // "Save modified Data?", and Yes saves the document.
 TEST_F(KRNMgrEditItem, RenameCommandAsksToSave) {
     CTaskItem* item = Item("Work/Project1/");
-    item->rect = RECT{100, 10, 200, 50};
-    Model().lastPoint = POINT{150, 30};
+    PointOn(item);
     const std::string path = home.File("Sample.krn");
 
     struct Case {

@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "Core/Runtime/Files.h"
@@ -181,8 +183,7 @@ TEST_F(KRNMgrMainFrame, ShowEventsWritesAndOpensEventsText) {
     Model().Select(item, 1);
     clock.Advance(600);
     Model().Select(Item("Stop/"), 1);
-    item->rect = RECT{100, 10, 200, 50};
-    Model().lastPoint = POINT{150, 30};
+    PointOn(item);
 
     Frame().OnCommand(ID_SHOW_EVENTS);
     const std::string events = ReadFileText(home.File("Events.txt"));
@@ -212,4 +213,21 @@ TEST_F(KRNMgrMainFrame, ClosingAModifiedDocumentAsks) {
     ui.answers = {IDNO};
     EXPECT_TRUE(Frame().close());
     EXPECT_FALSE(Frame().isVisible());
+}
+
+// File/Print draws the view's picture on one page: printed into a PDF, every item's name is
+// there as text.
+TEST_F(KRNMgrMainFrame, PrintsThePictureOnOnePage) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(home.File("view.pdf")));
+    ASSERT_EQ(Frame().PrintTo(printer), 0);
+    ASSERT_EQ(std::system(("pdftotext '" + home.File("view.pdf") + "' '" + home.File("view.txt") +
+                           "' 2>/dev/null")
+                              .c_str()),
+              0);
+    const std::string text = ReadFileText(home.File("view.txt"));
+    for (const char* name : {"Work", "Project1", "Project2", "Admin", "Email", "Meetings", "Stop"})
+        EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
 }
