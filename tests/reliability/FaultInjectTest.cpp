@@ -1,0 +1,227 @@
+// Fault injection: writes of the history and steps of a document save fail with ENOSPC or EIO
+// at a chosen call, or stop part way at a file size limit. A failing history is told once and
+// loses nothing; a failing save is reported and keeps the old file; a torn last line is set
+// aside before a load.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "Core/Runtime/FaultInject.h"
+#include "Core/XML/PlainNode.h"
+#include "Core/XML/RootPlainNode.h"
+#include "Core/XML/XML.h"
+#include "Tracker/HistorySideFile.h"
+#include "Tracker/PendingOutput.h"
+#include "Tracker/TrackerModel.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const char kHeader[] =
+    "UserID,Category,ItemName,Start,End,Duration(Min),Duration(Sec),Level,Type,Rate,ItemPath\r\n";
+
+class FaultInject : public HomeTest {
+  protected:
+    void SetUp() override {
+        model.filePath = home.File("rec.krn").c_str();
+        model.loginTime.SetNow();
+    }
+    void TearDown() override {
+        SetFaultPlan(0, 0);
+        model.filePath = home.File("away.krn").c_str();  // its Logout at the end goes there
+    }
+    int Login(const char* user) {
+        model.userId = user;
+        CTxt error;
+        const int rc = model.OutputEvent(SystemEventItem(EVT_LOGIN), error, 'C');
+        lastError = static_cast<const char*>(error);
+        return rc;
+    }
+    // The user ids of the history's lines after the header, in file order.
+    std::string Users() {
+        const std::string text = ReadFileText(home.File("rec.csv"));
+        std::string users;
+        size_t p = text.find('\n');
+        while (p != std::string::npos && p + 1 < text.size()) {
+            users += text.substr(p + 1, text.find(',', p) - p - 1) + " ";
+            p = text.find('\n', p + 1);
+        }
+        return users;
+    }
+
+    CFixedClock clock{1700000000};
+    CScriptedUiHost ui;
+    CTrackerModel model;
+    std::string lastError;
+};
+
+TEST_F(FaultInject, AFailingHistoryIsToldOnceAndCatchesUpInOrder) {
+    for (int err : {ENOSPC, EIO}) {
+        SCOPED_TRACE(err);
+        std::filesystem::remove(home.File("rec.csv"));
+        ui.boxes.clear();
+        ui.statusTexts.clear();
+        ASSERT_EQ(Login("u0"), 0);
+        SetFaultPlan(1, err);
+        for (const char* u : {"u1", "u2", "u3"}) EXPECT_EQ(Login(u), -2) << u;
+        EXPECT_EQ(lastError, "Cannot write '" + home.File("rec.csv") + "' (" + strerror(err) + ")");
+        EXPECT_EQ(Users(), "u0 ");
+        EXPECT_EQ(CPendingOutput::For(home.File("rec.csv")).GetCount(), 3);
+        // Told once, in the status bar and a message box.
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, lastError +
+                                        " - events are kept and written when this is possible "
+                                        "again");
+        ASSERT_EQ(ui.statusTexts.size(), 1u);
+        EXPECT_EQ(ui.statusTexts[0], ui.boxes[0].text);
+
+        SetFaultPlan(0, 0);
+        ASSERT_EQ(Login("u4"), 0);
+        EXPECT_EQ(Users(), "u0 u1 u2 u3 u4 ");
+        EXPECT_EQ(CPendingOutput::For(home.File("rec.csv")).GetCount(), 0);
+        // A later outage is told again.
+        SetFaultPlan(1, err);
+        EXPECT_EQ(Login("u5"), -2);
+        EXPECT_EQ(ui.boxes.size(), 2u);
+        SetFaultPlan(0, 0);
+        ASSERT_EQ(Login("u6"), 0);
+        EXPECT_EQ(Users(), "u0 u1 u2 u3 u4 u5 u6 ");
+    }
+}
+
+// The file size limit stops a write part way, as a full disk does: the history is cut back to
+// its old length (no partial line) and the line goes out once the limit is raised.
+TEST_F(FaultInject, AWriteStoppedPartWayLeavesNoPartialLine) {
+    ASSERT_EQ(Login("u0"), 0);
+    const std::string before = ReadFileText(home.File("rec.csv"));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl;
+        getrlimit(RLIMIT_FSIZE, &rl);
+        const rlim_t old = rl.rlim_cur;
+        rl.rlim_cur = before.size() + 10;
+        setrlimit(RLIMIT_FSIZE, &rl);
+        if (Login("u1") != -2) _exit(1);
+        if (ReadFileText(home.File("rec.csv")) != before) _exit(2);
+        rl.rlim_cur = old;
+        setrlimit(RLIMIT_FSIZE, &rl);
+        if (Login("u2") != 0) _exit(3);
+        model.filePath = home.File("away.krn").c_str();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Users(), "u0 u1 u2 ");
+}
+
+TEST_F(FaultInject, ASaveFailingAtAnyStepIsReportedAndKeepsTheOldFile) {
+    RootPlainNode root;
+    CXML xml;
+    xml.SetFlg(XML_FLG_NO_ERROR_BOX);
+    ASSERT_EQ(xml.LoadFile(CHRONOTALLY_TEST_DATA "/tracker-doc/Reports.krn", XMLTreeHook, &root),
+              0);
+    root.SetRootPlain(&root);
+    const std::string path = home.File("doc.krn");
+    CTxt err;
+    ASSERT_GE(PlainNode::SaveXML(path.c_str(), err, &root, 0, nullptr), 0);
+    const std::string oldText = ReadFileText(path);
+    root.GetChild(0)->AddAttr("Rev", "2");
+    SetFaultPlan(0, 0);
+    ASSERT_GE(PlainNode::SaveXML(home.File("new.krn").c_str(), err, &root, 0, nullptr), 0);
+    const int steps = GetFaultCalls();
+    const std::string newText = ReadFileText(home.File("new.krn"));
+    ASSERT_GE(steps, 3);
+
+    int failed = 0;
+    for (int err1 : {ENOSPC, EIO}) {
+        for (int nth = 1; nth <= steps; ++nth) {
+            WriteFileText(path, oldText);
+            SetFaultPlan(nth, err1, 1);
+            CTxt msg;
+            const int rc = PlainNode::SaveXML(path.c_str(), msg, &root, 0, nullptr);
+            SetFaultPlan(0, 0);
+            const std::string now = ReadFileText(path);
+            if (rc < 0) {
+                ++failed;
+                EXPECT_EQ(now, oldText) << "step " << nth;
+                EXPECT_EQ(
+                    std::string(msg.GetData() ? static_cast<const char*>(msg) : ""),
+                    "Save: Error " + std::to_string(SAVE_ERR_WRITE) + " in file '" + path + "'");
+            } else {
+                // Only the folder sync comes after the rename.
+                EXPECT_EQ(now, newText) << "step " << nth;
+                EXPECT_EQ(nth, steps) << "step " << nth;
+            }
+        }
+    }
+    EXPECT_EQ(failed, 2 * (steps - 1));
+    // No temporary file is left beside the document.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.Path()))
+        files += e.path().filename().string().find(".tmp-") != std::string::npos;
+    EXPECT_EQ(files, 0);
+}
+
+TEST_F(FaultInject, ATornLastLineIsSetAsideBeforeLoading) {
+    const std::string good =
+        "user1,Work,Project1,3/3/2008 09:00:00,3/3/2008 09:30:15,30:15,1815,2,BRANCH,,"
+        "Work/Project1/";
+    const std::string history = home.File("rec.csv");
+    const struct {
+        std::string tail;
+        int result;
+    } cases[] = {
+        {"", 0},
+        {"\x1a", 0},
+        {" \r", 0},
+        {"user1,Work,Proj", 1},
+        {good.substr(0, good.size() - 3), 1},  // cut inside the item path: would read as an event
+        {std::string(5000, 'x'), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail.substr(0, 40));
+        std::filesystem::remove(TornSideFileName(history.c_str()));
+        WriteFileText(history, std::string(kHeader) + good + "\r\n" + c.tail);
+        ui.statusTexts.clear();
+        CTxt error;
+        EXPECT_EQ(model.LoadEvents(error), 2 + (c.result == 0 && !c.tail.empty() ? 1 : 0));
+        EXPECT_EQ(model.events.GetSize(), 1);
+        if (c.result == 1) {
+            EXPECT_EQ(ReadFileText(TornSideFileName(history.c_str())), c.tail + "\r\n");
+            EXPECT_EQ(ReadFileText(history), std::string(kHeader) + good + "\r\n");
+            ASSERT_EQ(ui.statusTexts.size(), 1u);
+            EXPECT_EQ(ui.statusTexts[0],
+                      "The cut last line of " + history + " was set aside in " + history + ".torn");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(TornSideFileName(history.c_str())));
+            EXPECT_TRUE(ui.statusTexts.empty());
+        }
+    }
+}
+
+TEST_F(FaultInject, ATornLineThatCannotBeSetAsideStaysInTheHistory) {
+    const std::string history = home.File("rec.csv");
+    const std::string text = std::string(kHeader) + "user1,Work,Proj";
+    WriteFileText(history, text);
+    SetFaultPlan(1, ENOSPC);  // the side file's sync fails
+    std::string tail;
+    CTxt error;
+    EXPECT_EQ(SetAsideTornTail(history.c_str(), tail, error), -1);
+    SetFaultPlan(0, 0);
+    EXPECT_EQ(ReadFileText(history), text);
+    EXPECT_EQ(std::string(static_cast<const char*>(error)),
+              "Cannot set aside the cut last line of " + history + " in " + history +
+                  ".torn (No space left on device)");
+}
+
+}  // namespace
