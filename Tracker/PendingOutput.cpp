@@ -1,5 +1,6 @@
 #include "Tracker/PendingOutput.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -28,8 +29,12 @@ int CPendingOutput::Write(const std::string& text, const Writer& write, CTxt& er
         std::lock_guard<std::mutex> guard(m_lock);
         if (!text.empty()) m_lines.push_back(text);
         if (m_lines.empty()) return 0;
-        rc = write(m_lines, error);
-        if (rc >= 0) {
+        size_t written = 0;
+        rc = write(m_lines, written, error);
+        if (rc < 0) {
+            m_lines.erase(m_lines.begin(),
+                          m_lines.begin() + static_cast<long>(std::min(written, m_lines.size())));
+        } else {
             if (m_told)
                 LOGTRACE("KRNMgr", 1, "Wrote %d kept event lines",
                          static_cast<int>(m_lines.size()));

@@ -18,11 +18,13 @@ class CPendingOutput {
     // The queue of one destination (a history path, an event table), shared process-wide.
     static CPendingOutput& For(const std::string& destination);
 
-    // Writes what is queued, then text (may be empty): write gets the lines in order and
-    // returns 0 when it wrote them all, else negative with the message in error (and must then
-    // have written none of them). 0 when the queue is empty afterwards; else write's result,
-    // with text queued behind the older lines.
-    using Writer = std::function<int(const std::deque<std::string>& lines, CTxt& error)>;
+    // Writes what is queued, then text (may be empty): write gets the lines in order, sets
+    // written to the number of lines from the front that reached the destination, and returns 0
+    // when it wrote them all, else negative with the message in error. Written lines leave the
+    // queue, so none is written twice. 0 when the queue is empty afterwards; else write's
+    // result, with the rest (text last) kept.
+    using Writer =
+        std::function<int(const std::deque<std::string>& lines, size_t& written, CTxt& error)>;
     int Write(const std::string& text, const Writer& write, CTxt& error);
     // Writes what is queued without a new line (a retry); as Write.
     int Retry(const Writer& write, CTxt& error) { return Write(std::string(), write, error); }

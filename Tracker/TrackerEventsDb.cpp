@@ -2,23 +2,24 @@
 // its columns filled by position from the fields of the event line.
 
 #include <cstring>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "Database/DbMgr.h"
 #include "Database/DbRecordSet.h"
+#include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
 
 constexpr int kEventFields = 11;
 
-// Adds the event's row. Empty fields stay NULL. 0, or -2 with the manager's message.
-int WriteEventRow(CTrackerModel* model, CDbMgr* db, CTaskItem* item, CTxt& error) {
-    CTxt line;
-    CTrackerModel::FormatEventLine(item, line, model);
+// Adds one row from an event line. Empty fields stay NULL. 0, or -2 with the manager's message.
+int WriteEventRow(CDbMgr* db, const std::string& line, CTxt& error) {
     // Split like the history is read back, so quoted fields reach the table unquoted.
-    const char* data = line;
-    std::vector<char> text(data, data + strlen(data) + 1);
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
     char* fields[kEventFields];
     const int count = SplitEventLine(text.data(), fields, kEventFields);
 
@@ -42,18 +43,49 @@ int WriteEventRow(CTrackerModel* model, CDbMgr* db, CTaskItem* item, CTxt& error
     return 0;
 }
 
+// Writes the event through the destination's queue: rows that could not be written earlier go
+// first, in order, and a row that fails is kept for the next event. notOpen: the result while
+// the database is not open (with its message in notOpenText, or none when empty).
+int WriteQueued(CTrackerModel* model, CDbMgr* db, CTaskItem* item, const std::string& queue,
+                int notOpen, const char* notOpenText, CTxt& error) {
+    CTxt line;
+    CTrackerModel::FormatEventLine(item, line, model);
+    const std::string text(line.GetData() ? static_cast<const char*>(line) : "");
+    return CPendingOutput::For(queue).Write(
+        text,
+        [&](const std::deque<std::string>& lines, size_t& written, CTxt& err) {
+            written = 0;
+            if (!db || !db->IsOpen()) {
+                err = notOpenText;
+                return notOpen;
+            }
+            for (const std::string& l : lines) {
+                const int rc = WriteEventRow(db, l, err);
+                if (rc < 0) return rc;
+                ++written;
+            }
+            return 0;
+        },
+        error);
+}
+
 }  // namespace
 
 int CTrackerModel::OutputAccess(CTaskItem* item, CTxt& error) {
-    if (!accessDb || !accessDb->IsOpen()) {
-        error = "The local event database is not open";
-        return -1;
-    }
-    return WriteEventRow(this, accessDb, item, error);
+    CTxt path;
+    GetEventDbPath(path);
+    return WriteQueued(this, accessDb, item,
+                       std::string("sqlite:") + static_cast<const char*>(path), -1,
+                       "The local event database is not open", error);
 }
 
 int CTrackerModel::OutputOdbc(CTaskItem* item, CTxt& error) {
     if (!odbcDb) return 1;
-    if (!odbcDb->IsOpen()) return 2;
-    return WriteEventRow(this, odbcDb, item, error);
+    // A source that went away gets its rows when it is open again.
+    CTxt path;
+    GetHistoryPath(path);
+    const int rc =
+        WriteQueued(this, odbcDb, item, std::string("odbc:") + static_cast<const char*>(path), -3,
+                    "The ODBC event database is not open", error);
+    return rc == -3 ? 2 : rc;
 }

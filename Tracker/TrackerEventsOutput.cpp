@@ -201,8 +201,10 @@ int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
     const std::string file(static_cast<const char*>(path));
     return CPendingOutput::For(file).Write(
         text,
-        [&](const std::deque<std::string>& lines, CTxt& err) {
-            return AppendHistory(file.c_str(), lines, err);
+        [&](const std::deque<std::string>& lines, size_t& written, CTxt& err) {
+            const int rc = AppendHistory(file.c_str(), lines, err);
+            written = rc == 0 ? lines.size() : 0;
+            return rc;
         },
         error);
 }

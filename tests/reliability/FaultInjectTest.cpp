@@ -20,6 +20,7 @@
 #include "Tracker/HistorySideFile.h"
 #include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
+#include "tests/Tracker/EventTablesSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -94,6 +95,35 @@ TEST_F(FaultInject, AFailingHistoryIsToldOnceAndCatchesUpInOrder) {
         ASSERT_EQ(Login("u6"), 0);
         EXPECT_EQ(Users(), "u0 u1 u2 u3 u4 u5 u6 ");
     }
+}
+
+// The local event table that goes away keeps its rows in memory and gets them, in order and
+// once each, when it is open again.
+TEST_F(FaultInject, TheLocalEventTableCatchesUpWhenOpenAgain) {
+    model.flags |= TRK_EVENTS_MDB;
+    CTxt error;
+    ASSERT_GE(model.OpenEventDatabases(error), 0) << error;
+    ASSERT_NE(model.accessDb, nullptr);
+    auto login = [&](const char* user) {
+        model.userId = user;
+        return model.OutputEvent(SystemEventItem(EVT_LOGIN), error, 'M');
+    };
+    ASSERT_EQ(login("u0"), 0) << error;
+    model.accessDb->Close();
+    EXPECT_EQ(login("u1"), -1);
+    EXPECT_EQ(login("u2"), -1);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    CTxt path;
+    model.GetEventDbPath(path);
+    ASSERT_GE(model.accessDb->OpenConnection(0, error, path, nullptr), 0) << error;
+    ASSERT_EQ(login("u3"), 0) << error;
+    ASSERT_EQ(login("u4"), 0) << error;
+
+    CDbMgr db;
+    ASSERT_TRUE(OpenDb(db, static_cast<const char*>(path), false));
+    std::string users;
+    for (const EventRow& row : TableRows(db)) users += row[0] + " ";
+    EXPECT_EQ(users, "u0 u1 u2 u3 u4 ");
 }
 
 // The file size limit stops a write part way, as a full disk does: the history is cut back to
