@@ -5,6 +5,7 @@
 #include "Tracker/App/MainFrame.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -20,6 +22,8 @@
 
 #include "Core/Runtime/Files.h"
 #include "Tracker/App/CommandIds.h"
+#include "Tracker/App/ReportParamDlg.h"
+#include "Tracker/SummaryReport.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 
 namespace {
@@ -230,4 +234,66 @@ TEST_F(KRNMgrMainFrame, PrintsThePictureOnOnePage) {
     for (const char* name : {"Work", "Project1", "Project2", "Admin", "Email", "Meetings", "Stop"})
         EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
+}
+
+// Save As offers the document's file, adds ".krn" to a name without extension, saves there and
+// lists it first among the recent files.
+TEST_F(KRNMgrMainFrame, SaveAsAddsTheExtension) {
+    QString offered;
+    Frame().chooseFile = [&](bool save, const QString& start) {
+        EXPECT_TRUE(save);
+        offered = start;
+        return QString::fromStdString(home.File("Copy"));
+    };
+    Frame().OnCommand(ID_FILE_SAVE_AS);
+    EXPECT_EQ(offered.toStdString(), home.File("Sample.krn"));
+    const std::string saved = home.File("Copy.krn");
+    EXPECT_NE(ReadFileText(saved).find("<Category Name=\"Admin\""), std::string::npos);
+    EXPECT_EQ(std::string(Model().filePath), saved);
+    EXPECT_EQ(Frame().RecentFiles().Items()[0], saved);
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.back().text, "Saved to " + saved);
+    EXPECT_EQ(Frame().windowTitle().toStdString(),
+              home.File("Copy") + " - Sample - Chronotally (KRNMgr)");
+}
+
+// "View Summary &Report": the choices first, then the report is written and the viewer started
+// on it; Cancel ends the command.
+TEST_F(KRNMgrMainFrame, SummaryReportRunsAfterTheDialog) {
+    std::vector<std::vector<std::string>> started;
+    app->Report()->launch = [&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return 1;
+    };
+    WhenModalShown<CReportParamDlg>([](CReportParamDlg* dlg) { dlg->reject(); });
+    Frame().OnCommand(ID_SUMMARY_REPORT);
+    EXPECT_TRUE(started.empty());
+
+    WhenModalShown<CReportParamDlg>([](CReportParamDlg* dlg) {
+        dlg->range->setCurrentIndex(12);  // All Data
+        dlg->runButton->click();
+    });
+    Frame().OnCommand(ID_SUMMARY_REPORT);
+    ASSERT_EQ(started.size(), 1u) << (ui.boxes.empty() ? "" : ui.boxes.back().text);
+    ASSERT_EQ(started[0].size(), 2u);
+    EXPECT_NE(started[0][0].find("FolioViewer"), std::string::npos);
+    EXPECT_EQ(started[0][1], home.File("Reports/Summary_20080303_090000.fpg"));
+    EXPECT_NE(ReadFileText(started[0][1]).find("ACTIVITY REPORT"), std::string::npos);
+    EXPECT_EQ(Setting("KRNMgr", "ReportParameter").substr(0, 19), "1|0|1|1|1|1|0|12|01");
+}
+
+// The report's progress notices (kind 6, "<percent>\t<message>") set the model's progress and
+// show the message; a negative percent means done.
+TEST_F(KRNMgrMainFrame, ReportProgressNoticesReachTheStatusBar) {
+    CTxt err;
+    app->Report()->OnReportEvent(6, nullptr, "40.0\tPage 2", nullptr, nullptr, err);
+    EXPECT_FLOAT_EQ(Model().progress, 40.0f);
+    EXPECT_EQ(Frame().MessagePane()->text(), "Page 2");
+    Frame().UpdatePanes();
+    ASSERT_NE(Frame().ProgressBar(), nullptr);
+    EXPECT_EQ(Frame().ProgressBar()->value(), 40);
+    app->Report()->OnReportEvent(6, nullptr, "-1\tFinished", nullptr, nullptr, err);
+    EXPECT_FLOAT_EQ(Model().progress, 100.0f);
+    Frame().UpdatePanes();
+    EXPECT_EQ(Frame().ProgressPane()->text(), "DONE");
 }

@@ -2,7 +2,11 @@
 // opens the sample document, tracks the item clicked, and ends in order on SIGTERM with the
 // running interval and the Logout in the history.
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,4 +91,30 @@ TEST(KRNMgrProgram, UnderAVirtualDisplayTracksAClickAndEndsOnSigterm) {
     // The interval is the last event before the Logout: it ran until the signal.
     const size_t interval = csv.find(",Work,Project1,");
     EXPECT_LT(interval, csv.find(",Logout,"));
+}
+
+// SIGINT (Ctrl+C in the terminal) ends the run as orderly as SIGTERM.
+TEST(KRNMgrProgram, InterruptEndsInOrder) {
+    CTempHome home;
+    WriteFileText(home.File("KRNMgr.ini"), "[KRNMgr]\nInitSample=YES\nStartup=NO\n");
+    WriteFileText(home.File("lsan.supp"), "leak:libdbus-1.so\n");
+    const std::string supp = "suppressions=" + home.File("lsan.supp");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("CHRONOTALLY_HOME", home.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("LSAN_OPTIONS", supp.c_str(), 1);
+        execl(KRNMGR_EXE, KRNMGR_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string history = home.File("Sample.csv");
+    for (int i = 0; i < 300 && ReadFileText(history).find(",Login,") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(CountLines(ReadFileText(history), ",Logout,"), 1);
 }

@@ -159,3 +159,24 @@ TEST_F(KRNMgrStartup, StartupSwitchMakesOrRemovesTheAutostartEntry) {
     EXPECT_EQ(ui.boxes[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONERROR));
     EXPECT_TRUE(Frame().isVisible());
 }
+
+// The first document of an installation: the welcome, two months of sample events up to
+// today, and InitSample written so it happens once.
+TEST_F(KRNMgrStartup, FirstRunWelcomesAndCreatesSampleData) {
+    IniWriteYesNo("KRNMgr", "InitSample", 0);
+    ASSERT_EQ(Start(), 1);
+    ASSERT_GE(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text.substr(0, 32), "Welcome to the Time Tracker!\r\n\r\n");
+    EXPECT_NE(ui.boxes[1].text.find("initial Events between 1/1/2008 08:00:00"), std::string::npos)
+        << ui.boxes[1].text;
+    EXPECT_EQ(Setting("KRNMgr", "InitSample"), "YES");
+    const std::string csv = ReadFileText(home.File("Sample.csv"));
+    EXPECT_NE(csv.find(",1/1/2008 08:00:00,"), std::string::npos);
+    EXPECT_NE(csv.find(",3/3/2008 08:00:00,"), std::string::npos);
+    EXPECT_GT(Model().events.GetSize(), 300);
+    app.reset();
+
+    ui.boxes.clear();
+    ASSERT_EQ(Start(), 1);
+    EXPECT_TRUE(ui.boxes.empty());
+}

@@ -1,7 +1,8 @@
-// Prompts from field specifications, shown by the program's own UI host: the custom date
-// range's two fields, a drop-down list, hidden and case-forcing fields, the confirm button
-// and Cancel.
+// The program's own UI host: prompts from field specifications (the custom date range's two
+// fields, a drop-down list, hidden and case-forcing fields, the confirm button and Cancel),
+// and the colour chooser with the categories' colours as custom colours.
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -11,14 +12,15 @@
 #include "Platform/Qt/QtPromptDialog.h"
 #include "Tracker/App/KRNMgrUiHost.h"
 #include "Tracker/Prompt.h"
+#include "Tracker/TrackerModel.h"
 #include "tests/PlatformQt/QtTestApp.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class KRNMgrPrompt : public HomeTest {
+class KRNMgrUiHost : public HomeTest {
   protected:
-    KRNMgrPrompt() { host.Install(); }
+    KRNMgrUiHost() { host.Install(); }
     CKRNMgrUiHost host;
 };
 
@@ -30,7 +32,7 @@ QLineEdit* Edit(CQtPromptDialog* dlg, size_t i) {
 
 // "Start Date:|20\tEnd Date:|20": two edits filled with the two dates; confirming gives the
 // edited dates joined by a tab.
-TEST_F(KRNMgrPrompt, CustomRangeFieldsRoundTrip) {
+TEST_F(KRNMgrUiHost, CustomRangeFieldsRoundTrip) {
     CTxt values("03/01/2008 00:00:00\t03/31/2008 23:59:59");
     QString confirm, cancel;
     int minWidth = 0, charWidth = 0;
@@ -56,7 +58,7 @@ TEST_F(KRNMgrPrompt, CustomRangeFieldsRoundTrip) {
 
 // A "CB" field lists its value's items with the first chosen; "pwd" hides, "Lower" turns to
 // small letters; Cancel gives -1 and leaves the values as they were.
-TEST_F(KRNMgrPrompt, ListHiddenLowerAndCancel) {
+TEST_F(KRNMgrUiHost, ListHiddenLowerAndCancel) {
     CTxt values("a|b|c\tsecret\tMiXed");
     WhenModalShown<CQtPromptDialog>([&](CQtPromptDialog* dlg) {
         auto* list = qobject_cast<QComboBox*>(dlg->Fields().at(0));
@@ -79,4 +81,35 @@ TEST_F(KRNMgrPrompt, ListHiddenLowerAndCancel) {
     });
     EXPECT_EQ(DoPrompt("Kinds", "Kind:|10|CB\tKey:|8|pwd\tName:|8|Lower", values), -1);
     EXPECT_EQ(std::string(values), before);
+}
+
+// The colour chooser offers the colours of the document's categories as its custom colours
+// (white after the last one).
+TEST_F(KRNMgrUiHost, ColourChooserOffersTheCategoryColours) {
+    CTrackerModel model;
+    CTxt error("RAM");
+    ASSERT_GE(model.Load("<ROOT><SystemSection/><CategorySection>"
+                         "<Category Name=\"A\" Color=\"10,20,30\"/>"
+                         "<Category Name=\"B\" Color=\"200,100,50\"/>"
+                         "<Category Name=\"Stop\" Color=\"Grey\"/>"
+                         "</CategorySection></ROOT>",
+                         error),
+              0)
+        << error;
+    host.SetModel(&model);
+    std::vector<QColor> custom;
+    WhenModalShown<QColorDialog>([&](QColorDialog* dlg) {
+        for (int i = 0; i < 4; ++i) custom.push_back(QColorDialog::customColor(i));
+        dlg->setCurrentColor(QColor(1, 2, 3));
+        dlg->accept();
+    });
+    COLORREF rgb = RGB(10, 20, 30);
+    EXPECT_EQ(host.ChooseColor(rgb), 1);
+    EXPECT_EQ(rgb, RGB(1, 2, 3));
+    ASSERT_EQ(custom.size(), 4u);
+    EXPECT_EQ(custom[0], QColor(10, 20, 30));
+    EXPECT_EQ(custom[1], QColor(200, 100, 50));
+    EXPECT_EQ(custom[2], QColor(192, 192, 192));  // "Grey"
+    EXPECT_EQ(custom[3], QColor(255, 255, 255));
+    host.SetModel(nullptr);
 }
