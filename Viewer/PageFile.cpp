@@ -109,7 +109,8 @@ int CPageFile::ParsePage(CDrawContext* dc, int mode) {
 
     if (mode == PARSE_INDEX) {
         ResetIndex();
-        while ((n = NextLine(line, kLineMax)) >= 0) {
+        const bool parallel = m_indexWorkers != 0 && BuildIndexParallel() >= 0;
+        while (!parallel && (n = NextLine(line, kLineMax)) >= 0) {
             long long next = m_reader.Tell();
             bool breaks = CPageLineParser::IsNewPageLine(line);
             if (!breaks) {

@@ -77,6 +77,9 @@ class CPageFile {
     int ParsePage(CDrawContext* dc, int mode);
 
     const CTxt& GetFileName() const { return m_fileName; }
+    // Threads that build the index (at most; small files take fewer): 0 reads the file line
+    // by line in the calling thread. Up to 8 by default, as the machine has cores.
+    void SetIndexWorkers(int workers) { m_indexWorkers = workers; }
     int IsIndexed() const { return m_indexed; }
     int GetPageCount() const { return m_pageCount; }
     int GetCurrentPage() const { return m_curPage; }
@@ -169,6 +172,9 @@ class CPageFile {
     friend class CSink;
 
     void ResetIndex();
+    // Builds the index of the file (after ResetIndex) with several threads. The page count;
+    // -1 when the file cannot be opened or is empty (read it line by line then).
+    int BuildIndexParallel();
     int OpenReader();
     // The next line of the reader; -1 at the end of the text.
     int NextLine(char* line, int size);
@@ -195,6 +201,7 @@ class CPageFile {
     int m_maxPortraitLen = 107;
     int m_maxReceiptLen = 40;
     int m_findTrace = 0;  // a log line per page searched
+    int m_indexWorkers = -1;  // -1: as many as the machine has cores, at most 8
 
     // Drawing.
     CPageDevice m_dev;
