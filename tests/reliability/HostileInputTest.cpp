@@ -189,7 +189,7 @@ TEST_F(HostileInput, ReportDefinitionsAreReadOrRefused) {
         {"garbage attributes",
          "<Report Name=\"g\" MaxLines=\"x\" Font=\",,,\" "
          "Orient=\"\x01\"><Line>@Name</Line></Report>",
-         1, -2},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
