@@ -2,6 +2,8 @@
 
 #include "Report/ReportEngine.h"
 
+#include <string>
+
 #include <strings.h>
 
 #include <cstdlib>
@@ -179,9 +181,10 @@ int CReportEngine::PageBreak(CDbRecordSet* rs, CTxt& err) {
 }
 
 void CReportEngine::Progress(int index) {
-    CTxt text;
-    text.Format("Processing %s (%s)", static_cast<const char*>(name),
-                static_cast<const char*>(description));
+    CTxt& text = m_progressText;
+    if (index == 0 || text.IsEmpty())
+        text.Format("Processing %s (%s)", static_cast<const char*>(name),
+                    static_cast<const char*>(description));
     if (!progressExternal) {
         ShowProgressStep(text, index, recordCount);
         return;
@@ -224,7 +227,11 @@ int CReportEngine::Run(CDbRecordSet* rs, const char* target, int plain, CTxt& er
     MakeDirPath("Reports", 0);
     int fd = -1;
     if (!target || !*target) {
-        fileName.Format("%s/%s.%s", "Reports", static_cast<const char*>(name), "fpg");
+        // The name comes from the definition: it names a file inside Reports, never a path.
+        std::string safe = name.GetData() ? static_cast<const char*>(name) : "";
+        for (char& c : safe)
+            if (c == '/' || c == '\\') c = '_';
+        fileName.Format("%s/%s.%s", "Reports", safe.c_str(), "fpg");
     } else if (strncasecmp(target, "FILE:", 5) == 0) {
         fd = atoi(target + 5);
         fileName = target;

@@ -117,6 +117,7 @@ class CReportEngine {
     int Event(int code, const char* text, CDbRecordSet* rs, CTxt& err);
     void Progress(int index);
     void FinishProgress();
+    CTxt m_progressText;  // "Processing <name> (<description>)", made at a run's first row
 
     // Rows of the run: the recordset's records or the text record set's rows.
     int MoveToRow(CDbRecordSet* rs, int index, CTxt& err);

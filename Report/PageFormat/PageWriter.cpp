@@ -111,9 +111,21 @@ void AppendPageFuncTag(std::string& out, const char* number) {
 
 void AppendPageFieldValue(std::string& out, const char* value, int plainMode) {
     if (!value) return;
-    for (const char* p = value; *p; ++p) {
-        if (*p == '\r' && !plainMode) out += kPageBreakTag;
-        out += *p;
+    if (plainMode) {
+        out += value;
+        return;
+    }
+    // Runs up to each CR in one append; a CR gets the page-break tag before it.
+    for (const char* p = value;;) {
+        const char* cr = std::strchr(p, '\r');
+        if (!cr) {
+            out += p;
+            return;
+        }
+        out.append(p, static_cast<size_t>(cr - p));
+        out += kPageBreakTag;
+        out += '\r';
+        p = cr + 1;
     }
 }
 
@@ -131,17 +143,23 @@ void CPageWriter::Begin(int fontSize, const char* face, const char* orientation)
 
 namespace {
 
-// All lines with CR LF, in one buffer so the file is written in few calls.
-std::string Joined(const std::vector<std::string>& lines) {
-    size_t total = 0;
-    for (const std::string& l : lines) total += l.size() + 2;
-    std::string all;
-    all.reserve(total);
+// Writes the lines, each with CR LF, gathered into pieces of about 1 MiB (few calls, and no
+// second copy of a large file in memory). 0, or -1 with errno set.
+int WriteJoined(int fd, const std::vector<std::string>& lines) {
+    constexpr size_t kPiece = 1u << 20;
+    std::string piece;
+    piece.reserve(kPiece + 4096);
     for (const std::string& l : lines) {
-        all += l;
-        all += "\r\n";
+        piece += l;
+        piece += "\r\n";
+        if (piece.size() >= kPiece) {
+            if (WriteAll(fd, piece.data(), static_cast<long long>(piece.size())) != 0) return -1;
+            piece.clear();
+        }
     }
-    return all;
+    if (!piece.empty() && WriteAll(fd, piece.data(), static_cast<long long>(piece.size())) != 0)
+        return -1;
+    return 0;
 }
 
 }  // namespace
@@ -157,8 +175,7 @@ int CPageWriter::WritePageFile(const char* path, const std::vector<std::string>&
         err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
         return -1;
     }
-    std::string all = Joined(lines);
-    if (WriteAll(fd, all.data(), static_cast<long long>(all.size())) != 0) {
+    if (WriteJoined(fd, lines) != 0) {
         err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -173,8 +190,7 @@ int CPageWriter::WritePageFile(const char* path, const std::vector<std::string>&
 }
 
 int CPageWriter::WritePageLines(int fd, const std::vector<std::string>& lines, CTxt& err) {
-    std::string all = Joined(lines);
-    if (WriteAll(fd, all.data(), static_cast<long long>(all.size())) != 0) {
+    if (WriteJoined(fd, lines) != 0) {
         err.Format("Cannot write to stream %d (%s)", fd, std::strerror(errno));
         return -2;
     }
