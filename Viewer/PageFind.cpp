@@ -81,20 +81,37 @@ class CByteSearch {
     }
 
   private:
+    // Bytes [offset, offset + n) of the file (lowered without match case). Pages are small:
+    // they are served from a window of kPiece bytes or more, read (and lowered) at once, that
+    // reaches forward from a page or, when the search goes up, back from it.
     const char* Read(long long offset, long long n, CTxt& err) {
-        m_buf.resize(static_cast<size_t>(n));
+        if (offset >= m_winStart && offset + n <= m_winStart + static_cast<long long>(m_buf.size()))
+            return m_buf.data() + (offset - m_winStart);
+        long long start = offset;
+        long long want = n > kPiece ? n : kPiece;
+        if (offset < m_winStart) {  // going up
+            start = offset + n - want;
+            if (start < 0) start = 0;
+            want = offset + n - start;
+        }
+        m_buf.resize(static_cast<size_t>(want));
         long long got = 0;
-        while (got < n) {
-            ssize_t r = pread(m_fd, m_buf.data() + got, static_cast<size_t>(n - got), offset + got);
+        while (got < want) {
+            ssize_t r =
+                pread(m_fd, m_buf.data() + got, static_cast<size_t>(want - got), start + got);
             if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) {
-                err.Format("ReadError Off=%lld", offset);
-                return nullptr;
-            }
+            if (r <= 0) break;
             got += r;
         }
+        m_buf.resize(static_cast<size_t>(got));
+        m_winStart = start;
         if (!m_matchCase) Lower(m_buf.data(), m_buf.size());
-        return m_buf.data();
+        if (got < offset + n - start) {
+            m_buf.clear();
+            err.Format("ReadError Off=%lld", offset);
+            return nullptr;
+        }
+        return m_buf.data() + (offset - start);
     }
 
     long long Last(const char* data, long long n) const {
@@ -113,7 +130,8 @@ class CByteSearch {
     int m_fd;
     std::string m_needle;
     bool m_matchCase;
-    std::vector<char> m_buf;
+    std::vector<char> m_buf;   // the window
+    long long m_winStart = 0;  // its offset in the file
 };
 
 }  // namespace
