@@ -102,8 +102,10 @@ int CTrackerModel::CreateSampleData(CTxt& message) {
     }
 
     progress = 10;
+    // One statement for all rows: deleting row by row matches rows by their values, and two
+    // equal rows (the Logins of one document opened twice in a run) make the second fail.
     if ((flags & TRK_EVENTS_MDB) && accessDb && accessDb->IsOpen() &&
-        accessDb->DeleteRS("Events", message, "", 1) < 0)
+        accessDb->ExecuteSQL("DELETE FROM Events", message) < 0)
         return -4;
 
     CHLXDateTime now;

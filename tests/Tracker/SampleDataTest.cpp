@@ -160,11 +160,15 @@ TEST_F(SampleDataTest, HistoryThatCannotBeBackedUpIsKept) {
 
 TEST_F(SampleDataTest, GenerationReplacesHistoryAndTableAlike) {
     Start(true);
+    // Opened twice: the table holds two equal Login rows.
+    ASSERT_EQ(doc->OnOpenDocument(home.File("A.krn").c_str()), 1);
     ASSERT_EQ(doc->OnOpenDocument(home.File("A.krn").c_str()), 1);
     CTaskItem* tracked = Item(1, "Work/Project1/");
     doc->model.Select(tracked, 1);
     clock.Advance(600);  // 10:10:00
-    const std::vector<EventRow> oldRows = {HistoryRows(home.File("A.csv"))[0]};
+    const std::vector<EventRow> oldRows = HistoryRows(home.File("A.csv"));
+    ASSERT_EQ(oldRows.size(), 3u);
+    ASSERT_EQ(oldRows[0], oldRows[2]);
 
     CTxt message;
     ASSERT_EQ(doc->model.StartSampleData(message), 0) << static_cast<const char*>(message);
@@ -173,10 +177,10 @@ TEST_F(SampleDataTest, GenerationReplacesHistoryAndTableAlike) {
     // The interval being tracked was recorded before the generator took over, and both the
     // history and the database were copied before they were emptied.
     const std::vector<EventRow> backup = HistoryRows(home.File("Backup/A_20080305_101000.csv"));
-    ASSERT_EQ(backup.size(), 2u);
-    EXPECT_EQ(backup[0], oldRows[0]);
-    EXPECT_EQ(backup[1][10], "Work/Project1/");
-    EXPECT_EQ(backup[1][4], "3/5/2008 10:10:00");
+    ASSERT_EQ(backup.size(), 4u);
+    EXPECT_EQ(std::vector<EventRow>(backup.begin(), backup.begin() + 3), oldRows);
+    EXPECT_EQ(backup[3][10], "Work/Project1/");
+    EXPECT_EQ(backup[3][4], "3/5/2008 10:10:00");
     {
         CDbMgr saved;
         ASSERT_TRUE(OpenDb(saved, home.File("Backup/A_20080305_101000.sqlite"), false));
