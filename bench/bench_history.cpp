@@ -39,6 +39,11 @@ struct Fixture {
         // A copy: the model writes to its history (a Logout when it ends).
         std::filesystem::copy_file(history, home + "/tasks.csv");
         CClock::SetFixed(benchdata::Now());
+        NewModel();
+    }
+    // A fresh model with the generated task tree (the previous one ends first).
+    void NewModel() {
+        delete model;
         model = new CTrackerModel;
         model->userId = "user1";
         model->filePath = (home + "/tasks.krn").c_str();
@@ -62,11 +67,15 @@ Fixture& Get() {
     return fixture;
 }
 
-// What opening the document does with the history: load it, compute the stored range.
+// What opening the document does with the history: load it into a new model, compute the
+// stored range. Making and ending the model is not timed.
 void BM_OpenDocument(benchmark::State& state) {
     Fixture& f = Get();
     CTxt err;
     for (auto _ : state) {
+        state.PauseTiming();
+        f.NewModel();
+        state.ResumeTiming();
         if (f.model->LoadEvents(err) < 0) {
             state.SkipWithError(static_cast<const char*>(err));
             break;
@@ -78,6 +87,33 @@ void BM_OpenDocument(benchmark::State& state) {
     state.counters["peak_rss_bytes"] = static_cast<double>(benchdata::PeakRss());
     state.SetBytesProcessed(state.iterations() * f.fileSize);
 }
+
+// The two parts of it.
+void BM_LoadEvents(benchmark::State& state) {
+    Fixture& f = Get();
+    CTxt err;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.NewModel();
+        state.ResumeTiming();
+        f.model->LoadEvents(err);
+    }
+}
+BENCHMARK(BM_LoadEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_FirstRange(benchmark::State& state) {
+    Fixture& f = Get();
+    CTxt err;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.NewModel();
+        f.model->LoadEvents(err);
+        state.ResumeTiming();
+        f.model->SetRangeAndCompute(CTrackerModel::RANGE_CURRENT, nullptr, nullptr);
+    }
+}
+BENCHMARK(BM_FirstRange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void EnsureLoaded() {

@@ -102,7 +102,7 @@ void BM_IndexPageFile(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
     state.counters["pages"] = file.pages + 1;
 }
-BENCHMARK(BM_IndexPageFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IndexPageFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // A text that is nowhere in the file: every page is read and searched. Arguments: match
 // case; the log on (each page examined is traced, as shipped) or off (the search alone).

@@ -95,8 +95,14 @@ outp = load("bench_outputs")
 for r in find(outp, "BM_RecordEvent"):
     p99 = r.get("p99_ms")
     if p99 is not None:
-        row(f"5 record one event, p99 ({r['name'].split('/')[-1]} in history)", f"{p99:.3f} ms",
+        n = int(r["name"].split("/")[1])
+        row(f"5 record one event, p99 ({n:,} events in history)", f"{p99:.3f} ms",
             "limit 2 ms", p99 / 2, 1)
+
+p99s = {int(r["name"].split("/")[1]): r.get("p99_ms") for r in find(outp, "BM_RecordEvent")}
+if p99s.get(0) and p99s.get(1000000):
+    row("5 p99 with 1,000,000 events / with none", f"{p99s[1000000]:.3f} ms",
+        f"{p99s[0]:.3f} ms", p99s[1000000] / p99s[0], 1.25)
 
 pg = load("bench_pagefile")
 idx = find(pg, "BM_IndexPageFile")
@@ -124,6 +130,9 @@ for r in find(iv, "BM_Paint"):
     row(f"7 {r['name'][3:]}", f"{secs(r) * 1e3:.2f} ms", "limit 8 ms", secs(r) / 0.008, 1)
 
 print()
+with open("/proc/loadavg") as f:
+    print("Load average while the table was made: " + " ".join(f.read().split()[:3]) +
+          f" on {os.cpu_count()} CPUs (figures are wall-clock times)")
 print("References: " + ", ".join(f"{k} {v:.3f} s" for k, v in refs.items()))
 head = ("Goal", "Figure", "Reference", "Ratio", "Goal ratio", "Met")
 widths = [max(len(str(x[i])) for x in rows + [head]) for i in range(len(head))]
