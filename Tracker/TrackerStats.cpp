@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -133,14 +134,18 @@ class CTrackerModel::CEventRangeIndex {
         sorted.reserve(static_cast<size_t>(n));
         bool inOrder = true;
         uint64_t last = sorted.empty() ? 0 : sorted.back().start;
-        for (int i = from; i < n; ++i) {
-            const CTaskEvent* e = EventAt(events, i);
-            const Seen s{TimeKey(e->start), e->durationSeconds, KeyOf(e)};
-            m_list.push_back(e);
-            m_seen.push_back(s);
-            sorted.push_back({s.start, i, s.seconds, s.key});
-            if (s.start < last) inOrder = false;
-            last = s.start;
+        if (n - from >= kParallelFrom) {
+            inOrder = FillInParallel(events, from, last);
+        } else {
+            for (int i = from; i < n; ++i) {
+                const CTaskEvent* e = EventAt(events, i);
+                const Seen s{TimeKey(e->start), e->durationSeconds, KeyOf(e)};
+                m_list.push_back(e);
+                m_seen.push_back(s);
+                sorted.push_back({s.start, i, s.seconds, s.key});
+                if (s.start < last) inOrder = false;
+                last = s.start;
+            }
         }
         if (inOrder) return;  // the usual case: history and live events come in time order
         auto byStart = [](const Entry& a, const Entry& b) {
@@ -161,6 +166,71 @@ class CTrackerModel::CEventRangeIndex {
             return std::hash<const void*>()(k.path) * 31u + static_cast<size_t>(k.level + 1);
         }
     };
+
+    // A first load appends a million events at once: reading them (one cache miss each) is
+    // shared among threads, each numbering its keys in the order it meets them; the numbers
+    // are then made global in list order, so they come out as a single pass gives them.
+    static constexpr int kParallelFrom = 200000;
+
+    bool FillInParallel(const SPtrArray& events, int from, uint64_t last) {
+        const int n = events.GetSize();
+        const size_t base = m_list.size();
+        const size_t count = static_cast<size_t>(n - from);
+        m_list.resize(base + count);
+        m_seen.resize(base + count);
+        const int parts = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        struct Part {
+            size_t begin = 0, end = 0;
+            std::vector<KeyHash> keys;  // in the order met
+            bool inOrder = true;
+        };
+        std::vector<Part> part(static_cast<size_t>(parts));
+        auto work = [&](Part& p) {
+            std::unordered_map<KeyHash, int, KeyHasher> ids;
+            uint64_t prev = 0;
+            for (size_t j = p.begin; j < p.end; ++j) {
+                const CTaskEvent* e = EventAt(events, from + static_cast<int>(j));
+                const KeyHash k{e->itemPath.c_str(), e->level};
+                auto [it, added] = ids.try_emplace(k, static_cast<int>(p.keys.size()));
+                if (added) p.keys.push_back(k);
+                const Seen s{TimeKey(e->start), e->durationSeconds, it->second};
+                if (j > p.begin && s.start < prev) p.inOrder = false;
+                prev = s.start;
+                m_list[base + j] = e;
+                m_seen[base + j] = s;
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < parts; ++t) {
+            Part& p = part[static_cast<size_t>(t)];
+            p.begin = count * static_cast<size_t>(t) / static_cast<size_t>(parts);
+            p.end = count * static_cast<size_t>(t + 1) / static_cast<size_t>(parts);
+            if (t > 0) threads.emplace_back(work, std::ref(p));
+        }
+        work(part[0]);
+        for (std::thread& th : threads) th.join();
+
+        bool inOrder = true;
+        sorted.resize(base + count);
+        for (const Part& p : part) {
+            std::vector<int> global;
+            global.reserve(p.keys.size());
+            for (const KeyHash& k : p.keys) {
+                auto [it, added] = m_keyIds.try_emplace(k, static_cast<int>(keys.size()));
+                if (added) keys.push_back({k.path, k.level});
+                global.push_back(it->second);
+            }
+            inOrder = inOrder && p.inOrder;
+            for (size_t j = p.begin; j < p.end; ++j) {
+                Seen& s = m_seen[base + j];
+                s.key = global[static_cast<size_t>(s.key)];
+                if (j == p.begin && base + j > 0 && s.start < last) inOrder = false;
+                sorted[base + j] = {s.start, from + static_cast<int>(j), s.seconds, s.key};
+                last = s.start;
+            }
+        }
+        return inOrder;
+    }
 
     std::vector<const CTaskEvent*> m_list;
     std::vector<Seen> m_seen;

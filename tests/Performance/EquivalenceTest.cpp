@@ -195,4 +195,31 @@ TEST_F(Equivalence, LoadedEventsRangesListsReportAndPageIndex) {
     WriteGoldenWhenAsked();
 }
 
+// A history long enough that the range index is built by several threads.
+TEST_F(Equivalence, RangesOverALongHistory) {
+    histgen::Options o;
+    o.events = 250000;
+    o.seed = 11;
+    o.averageStep = 240;
+    ASSERT_TRUE(histgen::WriteHistory(home.File("tasks.csv"), o));
+    CTxt error;
+    ASSERT_GT(model->LoadEvents(error), 250000) << error;
+    histgen::Hash h;
+    for (int range = CTrackerModel::RANGE_TODAY; range <= CTrackerModel::RANGE_ALL_DATA; ++range) {
+        model->eventIndex.reset();  // built afresh for each range
+        h.Add(static_cast<long long>(model->SetRangeAndCompute(range, nullptr, nullptr)));
+        AddTotals(h);
+    }
+    for (const char* path : {"Cat5/", "Cat5/Task6/"}) {
+        int level = -1;
+        for (const char* p = path; *p; ++p) level += *p == '/';
+        CTxt out;
+        h.Add(static_cast<long long>(
+            model->GetEventList(model->FindItemByPath(level, path), out, 1)));
+        h.Add(static_cast<const char*>(out));
+    }
+    Check("long_history_ranges", h);
+    WriteGoldenWhenAsked();
+}
+
 }  // namespace
