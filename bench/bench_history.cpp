@@ -62,9 +62,11 @@ struct Fixture {
     }
 };
 
+Fixture* g_fixture = nullptr;
+
 Fixture& Get() {
-    static Fixture fixture;
-    return fixture;
+    if (!g_fixture) g_fixture = new Fixture;
+    return *g_fixture;
 }
 
 // What opening the document does with the history: load it into a new model, compute the
@@ -157,3 +159,13 @@ void BM_Tooltip(benchmark::State& state) {
 BENCHMARK(BM_Tooltip)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The model ends before the program's static objects do (its end still writes to its outputs).
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_fixture;
+    return 0;
+}

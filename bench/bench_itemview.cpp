@@ -75,9 +75,11 @@ struct Fixture {
     }
 };
 
+Fixture* g_fixture = nullptr;
+
 Fixture& Get() {
-    static Fixture fixture;
-    return fixture;
+    if (!g_fixture) g_fixture = new Fixture;
+    return *g_fixture;
 }
 
 const CItemViewScreen kScreen;
@@ -120,3 +122,13 @@ void BM_Paint300Items_QImage(benchmark::State& state) {
 BENCHMARK(BM_Paint300Items_QImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// The model ends before the program's static objects do (its end still writes to its outputs).
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_fixture;
+    return 0;
+}
