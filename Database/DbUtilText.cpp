@@ -32,6 +32,17 @@ const char* DefaultDateFormat() {
 // A money text as the engine gives it ("$1,234.50", "-3.46", "(3.46)", "12,50 EUR") read as a
 // number: its digits and the last '.' or ',' followed by at most two digits as the fraction.
 double MoneyTextValue(const std::string& text) {
+    // A plain number ("60.0000", "-3.4567") as servers return numeric columns: read as it stands.
+    {
+        const char* begin = text.c_str();
+        while (*begin == ' ') ++begin;
+        char* end = nullptr;
+        double plain = strtod(begin, &end);
+        if (end != begin) {
+            while (*end == ' ') ++end;
+            if (*end == '\0' && std::isfinite(plain)) return plain;
+        }
+    }
     bool negative = text.find('-') != std::string::npos || text.find('(') != std::string::npos;
     std::string digits;
     size_t sep = std::string::npos;

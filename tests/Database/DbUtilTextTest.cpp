@@ -37,6 +37,9 @@ TEST(DbVariantToText, FormsOfEachType) {
         {VT_CY, CSqlValue::Double(-3.456), "", "(3.46)"},
         {VT_CY, CSqlValue::Double(12.5), "", "12.50"},
         {VT_CY, CSqlValue::Text("-$1,234.56"), "", "(1234.56)"},
+        // A server's numeric text with four decimals is a plain number, not digits to join.
+        {VT_CY, CSqlValue::Text("60.0000"), "", "60.00"},
+        {VT_CY, CSqlValue::Text("1,234"), "", "1234.00"},
         {VT_DECIMAL, CSqlValue::Text("12.5"), "", "12.50"},
         {VT_DATE, CSqlValue::Time(ts), "%m/%d/%Y %H:%M:%S", "03/03/2008 09:05:07"},
         {VT_DATE, CSqlValue::Text("2008-03-03 09:05:07"), "%Y|%d|%A", "2008|03|Monday"},
