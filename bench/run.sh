@@ -18,13 +18,15 @@ goal_benches="bench_history bench_report bench_pagefile bench_outputs bench_item
 for name in $goal_benches; do
     [ -x "$BIN/$name" ] || continue
     echo "== $name"
-    "$BIN/$name" --benchmark_out="$OUT/$name.json" --benchmark_out_format=json
+    # A program that fails leaves its rows out of the table; the others still count.
+    "$BIN/$name" --benchmark_out="$OUT/$name.json" --benchmark_out_format=json ||
+        echo "!! $name failed (exit $?)"
 done
 if [ "${BENCH_ALL:-0}" = 1 ]; then
     for b in "$BIN"/bench_*; do
         case " $goal_benches " in *" $(basename "$b") "*) continue ;; esac
         echo "== $b"
-        "$b"
+        "$b" || echo "!! $b failed (exit $?)"
     done
 fi
 python3 "$(dirname "$0")/table.py" "$DATA" "$OUT"
