@@ -38,8 +38,11 @@ def load(name):
     path = os.path.join(out, name + ".json")
     if not os.path.exists(path):
         return {}
-    with open(path) as f:
-        runs = json.load(f).get("benchmarks", [])
+    try:
+        with open(path) as f:
+            runs = json.load(f).get("benchmarks", [])
+    except ValueError:  # cut short by a program that failed
+        return {}
     return {r["name"]: r for r in runs if r.get("run_type", "iteration") == "iteration"}
 
 
