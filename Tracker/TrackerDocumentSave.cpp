@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/Runtime/Ini.h"
+#include "Core/Runtime/Log.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -68,6 +69,12 @@ int CTrackerModel::Save(const char* path, CTxt& error) {
     fileName = saved;
     filePath = saved;
     IniWriteTxt("KRNMgr", "CurrFile", filePath);
+    // The local event database follows its document (a new layout or Save As gets its own).
+    if (accessDb) {
+        CTxt dbError;
+        if (OpenEventDatabases(dbError) < 0)
+            LOGTRACE("KRNMgr", 1, "Save: %s", static_cast<const char*>(dbError));
+    }
     error.Format("Saved to %s", static_cast<const char*>(filePath));
     return result;
 }

@@ -168,6 +168,22 @@ TEST_F(EventTablesTest, EachDocumentWritesToItsOwnLocalDatabase) {
     EXPECT_EQ(b[1][10], "Consulting/ClientB/");
 }
 
+TEST_F(EventTablesTest, SavedUnderAnotherNameTheDocumentTakesItsLocalDatabaseAlong) {
+    Start(TRK_EVENTS_MDB);
+    ASSERT_EQ(Open("A.krn"), 1);
+    ASSERT_EQ(doc->OnSaveDocument(home.File("C.krn").c_str()), 1);
+    Click(1, "Work/Project1/");
+    clock.Advance(60);
+    doc.reset();
+
+    // The history follows the document's name, and so does its table.
+    const std::vector<EventRow> history = HistoryRows(home.File("C.csv"));
+    ASSERT_EQ(history.size(), 2u);  // Project1 and Logout
+    CDbMgr db;
+    ASSERT_TRUE(OpenDb(db, home.File("C.sqlite"), false));
+    EXPECT_EQ(TableRows(db), history);
+}
+
 TEST_F(EventTablesTest, LocalDatabaseThatCannotBeOpenedStopsTheLoad) {
     ASSERT_EQ(mkdir(home.File("A.sqlite").c_str(), 0755), 0);
     Start(TRK_EVENTS_MDB);
