@@ -9,10 +9,12 @@
 #include "Core/Text/Txt.h"
 
 CPendingOutput& CPendingOutput::For(const std::string& destination) {
-    static std::mutex lock;
-    static std::map<std::string, std::unique_ptr<CPendingOutput>> queues;
-    std::lock_guard<std::mutex> guard(lock);
-    std::unique_ptr<CPendingOutput>& q = queues[destination];
+    // Never destroyed: a model that ends during the program's exit (its destructor writes the
+    // Logout) must still find its queue after the other statics are gone.
+    static std::mutex* const lock = new std::mutex;
+    static auto* const queues = new std::map<std::string, std::unique_ptr<CPendingOutput>>;
+    std::lock_guard<std::mutex> guard(*lock);
+    std::unique_ptr<CPendingOutput>& q = (*queues)[destination];
     if (!q) q = std::make_unique<CPendingOutput>();
     return *q;
 }
