@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IniReadTxt(section.c_str(), key.c_str(), "def", txt, f);
     char buf[16];
     const int n = IniReadTxt(section.c_str(), key.c_str(), "", buf, sizeof buf, f);
-    Check(n >= 0 && n < static_cast<int>(sizeof buf) && strlen(buf) == static_cast<size_t>(n));
+    // The count may run past a NUL stored in the value, never past the buffer.
+    Check(n >= 0 && n < static_cast<int>(sizeof buf) && strlen(buf) <= static_cast<size_t>(n));
     IniReadInt(section.c_str(), key.c_str(), 7, f);
     IniReadFloat(section.c_str(), key.c_str(), 1.5f, f);
     IniReadYesNo(section.c_str(), key.c_str(), 1, f);
