@@ -22,6 +22,7 @@
 #include "Core/XML/RootPlainNode.h"
 #include "Core/XML/XML.h"
 #include "Tracker/TrackerModel.h"
+#include "tests/Tracker/EventTablesSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -31,16 +32,21 @@ int KillCount() {
     return n && atoi(n) > 0 ? atoi(n) : 200;
 }
 
-// Records Login events with user ids "u<first>", "u<first+1>" ... until killed; after each
-// write that returned 0 the id goes down the pipe.
+// Records Login events with user ids "u<first>", "u<first+1>" ... into the history and the
+// local SQLite table until killed; after both writes returned 0 the id goes down the pipe.
 [[noreturn]] void Record(const std::string& doc, int first, int ackFd) {
     CTrackerModel model;
     model.filePath = doc.c_str();
     model.loginTime.SetNow();
+    model.flags |= TRK_EVENTS_MDB;
+    CTxt error;
+    if (model.OpenEventDatabases(error) < 0) _exit(2);
+    const int ready = -1;  // the kill timer starts once the outputs are open
+    if (write(ackFd, &ready, sizeof ready) != sizeof ready) _exit(4);
     for (int id = first;; ++id) {
         model.userId = ("u" + std::to_string(id)).c_str();
-        CTxt error;
         if (model.OutputEvent(SystemEventItem(EVT_LOGIN), error, 'C') != 0) _exit(3);
+        if (model.OutputEvent(SystemEventItem(EVT_LOGIN), error, 'M') != 0) _exit(3);
         if (write(ackFd, &id, sizeof id) != sizeof id) _exit(4);
     }
 }
@@ -71,7 +77,10 @@ TEST_F(CrashHarness, KilledRecordingLosesNoReturnedEvent) {
             Record(doc, next, fds[1]);
         }
         close(fds[1]);
-        usleep(std::uniform_int_distribution<int>(0, 4000)(rng));
+        int ready = 0;
+        ASSERT_EQ(read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
+        ASSERT_EQ(ready, -1);
+        usleep(std::uniform_int_distribution<int>(0, 15000)(rng));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -98,6 +107,17 @@ TEST_F(CrashHarness, KilledRecordingLosesNoReturnedEvent) {
         }
         for (int a : acked)
             ASSERT_TRUE(found.count(a)) << "lost event u" << a << " after kill " << k;
+        // The local table holds the same acknowledged events, each once.
+        CDbMgr db;
+        CTxt dbPath;
+        model.GetEventDbPath(dbPath);
+        ASSERT_GE(db.OpenConnection(0, error, dbPath, nullptr), 0) << error;
+        std::set<int> rows;
+        for (const EventRow& row : TableRows(db)) {
+            ASSERT_EQ(row[0][0], 'u');
+            ASSERT_TRUE(rows.insert(atoi(row[0].c_str() + 1)).second) << "twice: " << row[0];
+        }
+        for (int a : acked) ASSERT_TRUE(rows.count(a)) << "lost row u" << a << " after kill " << k;
         checked += static_cast<int>(acked.size());
         unacked = static_cast<int>(found.size() - acked.size());
         ASSERT_LE(unacked, k + 1);  // at most the one in flight at each kill
