@@ -24,6 +24,12 @@ int CPendingOutput::GetCount() {
     return static_cast<int>(m_lines.size());
 }
 
+void CPendingOutput::Clear() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_lines.clear();
+    m_told = false;
+}
+
 int CPendingOutput::Write(const std::string& text, const Writer& write, CTxt& error) {
     bool tell = false;
     int rc = 0;

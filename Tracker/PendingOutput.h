@@ -30,6 +30,8 @@ class CPendingOutput {
     int Retry(const Writer& write, CTxt& error) { return Write(std::string(), write, error); }
 
     int GetCount();
+    // Forgets the queued lines (they reached the destination another way).
+    void Clear();
 
   private:
     std::mutex m_lock;

@@ -1,11 +1,14 @@
 // CTrackerModel: opening the event databases of a document and creating their "Events" tables.
 
 #include <cstring>
+#include <string>
 
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
 #include "Database/DbMgr.h"
+#include "Tracker/EventCatchUp.h"
+#include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -120,6 +123,18 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
             const char* create = odbcDb->GetProvider() == ProviderKind::SQLServer ? kSqlServerCreate
                                                                                   : kPortableCreate;
             rc = EnsureEventTable(odbcDb, create, options, nullptr, conn, err);
+        }
+        if (rc >= 0) {
+            // Events recorded while the source was away come from the history; rows kept in
+            // memory for it are in the history too (or will be, in order), so they go.
+            CTxt history, catchUpError;
+            GetHistoryPath(history);
+            if (CatchUpEventTable(odbcDb, history, catchUpError) >= 0)
+                CPendingOutput::For(std::string("odbc:") + static_cast<const char*>(history))
+                    .Clear();
+            else
+                LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
+                         static_cast<const char*>(catchUpError));
         }
         if (rc < 0) {
             // The document opens without the ODBC output.

@@ -8,15 +8,13 @@
 
 #include "Database/DbMgr.h"
 #include "Database/DbRecordSet.h"
+#include "Tracker/EventCatchUp.h"
 #include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
 
-namespace {
-
 constexpr int kEventFields = 11;
 
-// Adds one row from an event line. Empty fields stay NULL. 0, or -2 with the manager's message.
-int WriteEventRow(CDbMgr* db, const std::string& line, CTxt& error) {
+int WriteEventRowFromLine(CDbMgr* db, const std::string& line, CTxt& error) {
     // Split like the history is read back, so quoted fields reach the table unquoted.
     std::vector<char> text(line.begin(), line.end());
     text.push_back(0);
@@ -43,6 +41,8 @@ int WriteEventRow(CDbMgr* db, const std::string& line, CTxt& error) {
     return 0;
 }
 
+namespace {
+
 // Writes the event through the destination's queue: rows that could not be written earlier go
 // first, in order, and a row that fails is kept for the next event. notOpen: the result while
 // the database is not open (with its message in notOpenText, or none when empty).
@@ -60,7 +60,7 @@ int WriteQueued(CTrackerModel* model, CDbMgr* db, CTaskItem* item, const std::st
                 return notOpen;
             }
             for (const std::string& l : lines) {
-                const int rc = WriteEventRow(db, l, err);
+                const int rc = WriteEventRowFromLine(db, l, err);
                 if (rc < 0) return rc;
                 ++written;
             }

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <string>
 
+#include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/FaultInject.h"
+#include "Core/Runtime/Ini.h"
 #include "Core/XML/PlainNode.h"
 #include "Core/XML/RootPlainNode.h"
 #include "Core/XML/XML.h"
@@ -252,6 +254,46 @@ TEST_F(FaultInject, ATornLineThatCannotBeSetAsideStaysInTheHistory) {
     EXPECT_EQ(std::string(static_cast<const char*>(error)),
               "Cannot set aside the cut last line of " + history + " in " + history +
                   ".torn (No space left on device)");
+}
+
+}  // namespace
+
+namespace {
+
+// An ODBC source that was away while events were recorded gets them from the history when it
+// is opened again, once each however often that happens.
+TEST_F(FaultInject, TheOdbcTableCatchesUpFromTheHistory) {
+    ResetAppDirCache();  // this test's settings, also when tests share a process
+    const std::string conn = "Driver=SQLite3;Database=" + home.File("server.sqlite") + ";";
+    for (const char* u : {"u0", "u1", "u2"}) ASSERT_EQ(Login(u), 0);  // the source is away
+
+    auto odbcUsers = [&] {
+        CDbMgr db;
+        EXPECT_TRUE(OpenDb(db, conn, true));
+        std::string users;
+        for (const EventRow& row : TableRows(db)) users += row[0] + " ";
+        return users;
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        CTrackerModel back;
+        back.filePath = home.File("rec.krn").c_str();
+        back.loginTime.SetNow();
+        back.flags |= TRK_EVENTS_ODBC;
+        IniWriteTxt("KRNMgr", "DBConn", conn.c_str());
+        CTxt error;
+        ASSERT_GE(back.OpenEventDatabases(error), 0) << error;
+        ASSERT_NE(back.odbcDb, nullptr) << (ui.boxes.empty() ? "" : ui.boxes.back().text);
+        EXPECT_EQ(odbcUsers(), run == 0 ? "u0 u1 u2 " : "u0 u1 u2 u3 ");
+        if (run == 0) {
+            back.userId = "u3";
+            ASSERT_EQ(back.OutputEvent(SystemEventItem(EVT_LOGIN), error, 'C'), 0);
+            ASSERT_EQ(back.OutputEvent(SystemEventItem(EVT_LOGIN), error, 'S'), 0) << error;
+        }
+        back.CloseEventDatabases();
+        back.filePath = home.File("away.krn").c_str();
+    }
+    EXPECT_EQ(odbcUsers(), "u0 u1 u2 u3 ");
 }
 
 }  // namespace
