@@ -274,11 +274,16 @@ TEST_F(SampleDataTest, BackgroundRunKeepsClicksOffAndStopsWithTheProgram) {
         std::unique_lock<std::mutex> lk(g_mutex);
         ASSERT_TRUE(g_cv.wait_for(lk, std::chrono::seconds(60), [] { return g_held; }));
     }
-    // Clicks and the timer leave the model alone while the generation runs.
+    // Clicks and the timer leave the model alone while the generation runs (the generator,
+    // held, may itself have any item active, the clicked one included).
+    CTaskItem* const activeBefore = doc->model.activeItem;
+    const auto clickedActiveBefore = clicked->flags & ITEM_ACTIVE;
+    const int eventsBefore = doc->model.events.GetSize();
     doc->model.Select(clicked, 1);
     doc->model.UpdateLive();
-    EXPECT_FALSE(clicked->flags & ITEM_ACTIVE);
-    EXPECT_NE(doc->model.activeItem, clicked);
+    EXPECT_EQ(doc->model.activeItem, activeBefore);
+    EXPECT_EQ(clicked->flags & ITEM_ACTIVE, clickedActiveBefore);
+    EXPECT_EQ(doc->model.events.GetSize(), eventsBefore);
 
     // The program ends while the generator is held: it finishes its day and stops.
     std::thread release([] {
