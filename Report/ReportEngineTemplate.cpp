@@ -86,7 +86,7 @@ void SplitCommand(const std::string& cmd, std::string parts[3]) {
 // A printf precision as the "Num" and "Abs" formats take it: flags, a width and a precision
 // of at most three digits each ("8.2", "-10.3", "06"). Anything else could make the format
 // read arguments that are not there.
-bool IsNumberSpec(const char* p) {
+bool IsNumberForm(const char* p) {
     while (*p && strchr("-+ #0", *p)) ++p;
     int digits = 0;
     while (isdigit(static_cast<unsigned char>(*p)) && digits < 4) ++p, ++digits;
@@ -298,8 +298,8 @@ int CReportEngine::FieldCommand(const std::string& cmd, int col, const char* tpl
     }
     const bool isNum = CompareNoCase("Num", format, 2) == 0;
     const bool isAbs = CompareNoCase("Abs", format, 2) == 0;
-    if ((isNum || isAbs) && IsNumberSpec(format + 3)) {
-        const char* spec = format + 3;
+    if ((isNum || isAbs) && IsNumberForm(format + 3)) {
+        const char* form = format + 3;
         CDbTable* table = rs ? rs->GetTable() : nullptr;
         const CDbField* field = table ? table->FindField(part[0].c_str()) : nullptr;
         if (field && field->IsDate()) {
@@ -308,12 +308,12 @@ int CReportEngine::FieldCommand(const std::string& cmd, int col, const char* tpl
             if (GetRecordFieldValue(*rs, part[0].c_str(), stamp, DB_DATE_TIME_FORMAT) >= 0 &&
                 dt.SetDT(stamp) >= 0) {
                 CTxt text;
-                dt.GetTxt(text, atoi(spec));
+                dt.GetTxt(text, atoi(form));
                 out += static_cast<const char*>(text);
             }
             return 0;
         }
-        std::string fmt = std::string("%") + spec + "f";
+        std::string fmt = std::string("%") + form + "f";
         snprintf(buf, sizeof buf, fmt.c_str(), isAbs ? std::fabs(number) : number);
         out += buf;
         return 0;

@@ -1,4 +1,4 @@
-// DoPrompt and the field specification parser. Laying the fields out is the UI host's part.
+// DoPrompt and the field description parser. Laying the fields out is the UI host's part.
 
 #include "Tracker/Prompt.h"
 
@@ -34,12 +34,12 @@ int KindOf(const std::string& word) {
 
 }  // namespace
 
-int ParsePromptFields(const char* spec, const char* values, std::vector<CPromptField>& out) {
-    std::vector<std::string> specs = Split(spec, '\t');
-    if (specs.back().empty()) specs.pop_back();
+int ParsePromptFields(const char* form, const char* values, std::vector<CPromptField>& out) {
+    std::vector<std::string> forms = Split(form, '\t');
+    if (forms.back().empty()) forms.pop_back();
     const std::vector<std::string> vals = Split(values, '\t');
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const std::vector<std::string> parts = Split(specs[i].c_str(), '|');
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const std::vector<std::string> parts = Split(forms[i].c_str(), '|');
         CPromptField field;
         field.label = parts[0];
         if (parts.size() > 1) field.width = std::max(0, atoi(parts[1].c_str()));
@@ -51,7 +51,7 @@ int ParsePromptFields(const char* spec, const char* values, std::vector<CPromptF
         }
         out.push_back(std::move(field));
     }
-    return static_cast<int>(specs.size());
+    return static_cast<int>(forms.size());
 }
 
 int JoinPromptValues(const std::vector<CPromptField>& fields, CTxt& out) {
@@ -64,15 +64,15 @@ int JoinPromptValues(const std::vector<CPromptField>& fields, CTxt& out) {
     return out.GetLength();
 }
 
-int DoPrompt(const char* title, const char* fieldSpec, CTxt& values) {
+int DoPrompt(const char* title, const char* fieldDesc, CTxt& values) {
     CPromptRequest request;
     request.title = title ? title : "";
-    return DoPrompt(request, fieldSpec, values);
+    return DoPrompt(request, fieldDesc, values);
 }
 
-int DoPrompt(CPromptRequest& request, const char* fieldSpec, CTxt& values) {
+int DoPrompt(CPromptRequest& request, const char* fieldDesc, CTxt& values) {
     request.fields.clear();
-    ParsePromptFields(fieldSpec, values, request.fields);
+    ParsePromptFields(fieldDesc, values, request.fields);
     const int rc = GetUiHost().PromptFields(request);
     if (rc == IDOK) {
         JoinPromptValues(request.fields, values);

@@ -40,7 +40,7 @@ std::string AbsolutePath(const char* path) {
 }  // namespace
 
 std::string GetAutostartDir() {
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/') return std::string(config) + "/autostart";
     std::string home = HomeDir();

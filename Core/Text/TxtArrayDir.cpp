@@ -135,16 +135,16 @@ struct DirWalk {
                          noFiles, Str(pattern), level);
             }
         }
-        std::string spec = JoinPath(dir, match ? match : "*");
+        std::string searchPath = JoinPath(dir, match ? match : "*");
         DIR* handle = opendir(dir.empty() ? "." : dir.c_str());
         if (verbose > 0) {
             if (tree) {
                 LOGTRACE(cat, 1, "Dir=%s, Path=%s, nLev=%d, hFindFn=%p, File=%s", dir.c_str(),
-                         spec.c_str(), level, static_cast<void*>(handle), ext.c_str());
+                         searchPath.c_str(), level, static_cast<void*>(handle), ext.c_str());
             } else {
                 LOGTRACE(cat, 1, "Dir=%s, Desc=%d, File=%d, Path=%s, nLev=%d, hFindFn=%p, File=%s",
                          dir.c_str(), descend, noFiles, Str(pattern), level,
-                         static_cast<void*>(handle), spec.c_str());
+                         static_cast<void*>(handle), searchPath.c_str());
             }
         }
         if (!handle) return -1;

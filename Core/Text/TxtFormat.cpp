@@ -65,20 +65,20 @@ namespace {
 
 constexpr int kMaxInserts = 99;
 
-// One insert of a message format: "%<n>" optionally followed by "!<printf spec>!".
-struct InsertSpec {
+// One insert of a message format: "%<n>" optionally followed by "!<printf form>!".
+struct InsertForm {
     char conv = 's';   // printf conversion character
     int longs = 0;     // number of 'l' modifiers
-    std::string spec;  // whole printf spec, "%s" by default
+    std::string form;  // whole printf form, "%s" by default
 };
 
-// Reads "%<n>[!spec!]" at p (p[0] == '%', p[1] a digit 1-9); returns the characters consumed.
-int ParseInsert(const char* p, int& number, InsertSpec& out) {
+// Reads "%<n>[!form!]" at p (p[0] == '%', p[1] a digit 1-9); returns the characters consumed.
+int ParseInsert(const char* p, int& number, InsertForm& out) {
     int i = 1;
     number = p[i++] - '0';
     if (p[i] >= '0' && p[i] <= '9') number = number * 10 + (p[i++] - '0');
-    out = InsertSpec();
-    out.spec = "%s";
+    out = InsertForm();
+    out.form = "%s";
     if (p[i] == '!') {
         const char* close = std::strchr(p + i + 1, '!');
         if (close && close > p + i + 1) {
@@ -98,7 +98,7 @@ int ParseInsert(const char* p, int& number, InsertSpec& out) {
             if (ok && longs <= 2) {
                 out.conv = conv;
                 out.longs = longs;
-                out.spec = "%" + body;
+                out.form = "%" + body;
                 i = static_cast<int>(close - p) + 1;
             }
         }
@@ -113,7 +113,7 @@ struct InsertArg {
     double real = 0;
 };
 
-InsertArg::Kind KindOf(const InsertSpec& s) {
+InsertArg::Kind KindOf(const InsertForm& s) {
     if (s.conv == 's') return InsertArg::kText;
     if (std::strchr("efgEGaA", s.conv)) return InsertArg::kDouble;
     if (s.longs == 1) return InsertArg::kLong;
@@ -122,24 +122,24 @@ InsertArg::Kind KindOf(const InsertSpec& s) {
 }
 
 template <class T>
-void AppendPrintf(std::string& out, const char* spec, T value) {
+void AppendPrintf(std::string& out, const char* form, T value) {
     char small[256];
-    int n = snprintf(small, sizeof small, spec, value);
+    int n = snprintf(small, sizeof small, form, value);
     if (n <= 0) return;
     if (n < static_cast<int>(sizeof small)) {
         out.append(small, static_cast<size_t>(n));
         return;
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    snprintf(big.data(), big.size(), spec, value);
+    snprintf(big.data(), big.size(), form, value);
     out.append(big.data(), static_cast<size_t>(n));
 }
 
-void AppendFormatted(std::string& out, const InsertSpec& s, const InsertArg& a) {
-    const char* f = s.spec.c_str();
+void AppendFormatted(std::string& out, const InsertForm& s, const InsertArg& a) {
+    const char* f = s.form.c_str();
     switch (a.kind) {
         case InsertArg::kText:
-            if (s.spec == "%s") {
+            if (s.form == "%s") {
                 out += a.text ? a.text : "";
             } else {
                 AppendPrintf(out, f, a.text ? a.text : "");
@@ -168,16 +168,16 @@ int CTxt::FormatMessageV(const char* fmt, va_list args) {
         return -1;
     }
     // First pass: the type of every insert, so the arguments can be fetched in order.
-    InsertSpec specs[kMaxInserts + 1];
+    InsertForm forms[kMaxInserts + 1];
     bool used[kMaxInserts + 1] = {};
     int highest = 0;
     for (const char* p = fmt; *p; ++p) {
         if (*p != '%') continue;
         if (p[1] >= '1' && p[1] <= '9') {
             int number = 0;
-            InsertSpec s;
+            InsertForm s;
             int len = ParseInsert(p, number, s);
-            if (!used[number]) specs[number] = s;
+            if (!used[number]) forms[number] = s;
             used[number] = true;
             if (number > highest) highest = number;
             p += len - 1;
@@ -188,7 +188,7 @@ int CTxt::FormatMessageV(const char* fmt, va_list args) {
     InsertArg values[kMaxInserts + 1];
     for (int k = 1; k <= highest; ++k) {
         InsertArg& a = values[k];
-        a.kind = used[k] ? KindOf(specs[k]) : InsertArg::kText;
+        a.kind = used[k] ? KindOf(forms[k]) : InsertArg::kText;
         switch (a.kind) {
             case InsertArg::kText:
                 a.text = va_arg(args, const char*);
@@ -217,7 +217,7 @@ int CTxt::FormatMessageV(const char* fmt, va_list args) {
         char e = p[1];
         if (e >= '1' && e <= '9') {
             int number = 0;
-            InsertSpec s;
+            InsertForm s;
             int len = ParseInsert(p, number, s);
             AppendFormatted(out, s, values[number]);
             p += len - 1;

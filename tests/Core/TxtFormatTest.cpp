@@ -68,7 +68,7 @@ TEST(TxtFormat, MessageInserts) {
     EXPECT_STREQ(t, "12 items, 00FF, txt, 7, 2.50");
     t.FormatMessage("%2!d! then %1", "first", -3);
     EXPECT_STREQ(t, "-3 then first");
-    t.FormatMessage("%1!*d!", "x");  // unsupported spec: a plain text insert
+    t.FormatMessage("%1!*d!", "x");  // unsupported form: a plain text insert
     EXPECT_STREQ(t, "x!*d!");
     t.FormatMessage("%10 and %1", "a", "b", "c", "d", "e", "f", "g", "h", "i", "ten");
     EXPECT_STREQ(t, "ten and a");

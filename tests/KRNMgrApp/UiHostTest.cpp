@@ -1,4 +1,4 @@
-// The program's own UI host: prompts from field specifications (the custom date range's two
+// The program's own UI host: prompts from field descriptions (the custom date range's two
 // fields, a drop-down list, hidden and case-forcing fields, the confirm button and Cancel),
 // and the colour chooser with the categories' colours as custom colours.
 

@@ -1,4 +1,4 @@
-// DoPrompt: the field specification parser, the results and values of each ending, and the
+// DoPrompt: the field description parser, the results and values of each ending, and the
 // UI host's field-by-field fallback.
 
 #include "Tracker/Prompt.h"
@@ -10,12 +10,12 @@
 namespace {
 
 struct ParseCase {
-    const char* spec;
+    const char* form;
     const char* values;
     std::vector<CPromptField> expected;  // label, width, kind, value, items
 };
 
-TEST(PromptTest, ParsesFieldSpecifications) {
+TEST(PromptTest, ParsesFielddescriptions) {
     const ParseCase cases[] = {
         {"Start Date:|20\tEnd Date:|20",
          "03/01/2008 00:00:00\t03/31/2008 23:59:59",
@@ -40,9 +40,9 @@ TEST(PromptTest, ParsesFieldSpecifications) {
         {"", "", {}},
     };
     for (const ParseCase& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.form);
         std::vector<CPromptField> fields;
-        EXPECT_EQ(ParsePromptFields(c.spec, c.values, fields), static_cast<int>(c.expected.size()));
+        EXPECT_EQ(ParsePromptFields(c.form, c.values, fields), static_cast<int>(c.expected.size()));
         ASSERT_EQ(fields.size(), c.expected.size());
         for (size_t i = 0; i < fields.size(); ++i) {
             EXPECT_EQ(fields[i].label, c.expected[i].label);
