@@ -10,27 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/InstallSupport.h"
 #include "tests/support/TestSupport.h"
-
-namespace {
-
-int Shell(const std::string& command) {
-    int status = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::map<std::string, std::string> DesktopEntry(const std::string& path) {
-    std::map<std::string, std::string> keys;
-    std::istringstream in(ReadFileText(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t eq = line.find('=');
-        if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return keys;
-}
-
-}  // namespace
 
 TEST(Install, ProgramDesktopEntryAndMimeType) {
     CTempHome home;
