@@ -80,6 +80,8 @@ class CPageFile {
     // Threads that build the index (at most; small files take fewer): 0 reads the file line
     // by line in the calling thread. Up to 8 by default, as the machine has cores.
     void SetIndexWorkers(int workers) { m_indexWorkers = workers; }
+    // Bytes each index thread reads at once (128 KiB; at least 1).
+    void SetIndexReadSize(long long bytes) { m_indexReadSize = bytes > 0 ? bytes : 1; }
     int IsIndexed() const { return m_indexed; }
     int GetPageCount() const { return m_pageCount; }
     int GetCurrentPage() const { return m_curPage; }
@@ -200,8 +202,9 @@ class CPageFile {
     // Settings.
     int m_maxPortraitLen = 107;
     int m_maxReceiptLen = 40;
-    int m_findTrace = 0;  // a log line per page searched
-    int m_indexWorkers = -1;  // -1: as many as the machine has cores, at most 8
+    int m_findTrace = 0;                    // a log line per page searched
+    int m_indexWorkers = -1;                // -1: as many as the machine has cores, at most 8
+    long long m_indexReadSize = 128 << 10;  // stays in the core's cache
 
     // Drawing.
     CPageDevice m_dev;

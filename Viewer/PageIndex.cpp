@@ -1,8 +1,11 @@
 // CPageFile: the page index built by several threads. The file is cut into one stretch per
-// worker; each worker reads the lines that start in its stretch and parses them with a parser of
-// its own, noting page starts, the longest line and, in order, what changes the document (fonts,
-// orientation, custom functions). The notes are then applied run by run, so the index and the
-// document end up exactly as a single pass over the lines leaves them.
+// worker; each worker reads the lines that start in its stretch, block by block, and scans them
+// with a parser of its own, noting page starts, the longest line and, in order, what changes the
+// document (fonts, orientation, custom functions). The notes are then applied run by run, so the
+// index and the document end up exactly as a single pass over the lines leaves them.
+//
+// Lines are scanned where they lie in the block; only a line holding a CR before its end, or
+// one cut by the block's end, is copied (CRs dropped, at most 9,999 characters kept).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,21 +13,40 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Report/PageFormat/ByteScan.h"
 #include "Viewer/PageFileSink.h"
 
 namespace {
 
-constexpr int kLineMax = 10000;               // 9,999 characters and the NUL, as NextLine
+using pagescan::FindLineEnd;
+using pagescan::IsLineEnd;
+
+constexpr size_t kLineKeep = 9999;               // characters kept of a line, as NextLine
 constexpr long long kBytesPerWorker = 16 << 10;  // smaller files take fewer workers
 
-inline bool IsLineEnd(char c) {
-    return c == '\n' || c == '\0' || c == 26;
+// Appends the bytes of [p, e) but CRs to line while it holds fewer than kLineKeep.
+void AppendKept(std::string& line, const char* p, const char* e) {
+    for (; p < e && line.size() < kLineKeep; ++p)
+        if (*p != '\r') line += *p;
+}
+
+// Reads up to want bytes at from into buf; the count read, fewer at the end of the file (or
+// when it shrank), 0 at its end or on an error.
+long long ReadAt(int fd, long long from, char* buf, long long want) {
+    long long got = 0;
+    while (got < want) {
+        const ssize_t n = pread(fd, buf + got, static_cast<size_t>(want - got), from + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    return got;
 }
 
 // The net change of a series of font events to the current font (the default font does not
@@ -63,9 +85,6 @@ struct Step {
 
 // One worker's lines and notes.
 struct Run : CPageLineSink {
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    long long base = 0;  // file offset of begin
     int maxPortraitLen = 0;
     std::vector<long long> offsets;  // starts of the pages that begin in this run
     std::vector<Step> steps;
@@ -104,89 +123,95 @@ struct Run : CPageLineSink {
         steps.back().text = tag ? tag : "";
     }
 
-    void Parse() {
-        CPageLineParser parser;
-        CPageLineInfo info;
-        std::unique_ptr<char[]> line(new char[kLineMax]);
-        const char* p = begin;
-        while (p < end) {
-            if (*p == 26) {
-                textEnd = true;
-                break;
+    // A whole line (CRs dropped, at most kLineKeep characters); next: offset of the line after.
+    void Line(const char* line, size_t n, long long next) {
+        bool breaks = n >= 9 && std::memcmp(line, "@NEWPAGE@", 9) == 0;
+        if (!breaks) {
+            parser.ScanLine(line, static_cast<int>(n), this, &info);
+            longest = std::max(longest, info.visible);
+            if (maxPortraitLen > 0 && info.visible > maxPortraitLen && !longSeen) {
+                Push(Step::LONG_LINE);
+                longSeen = true;
             }
-            const char* e = p;
-            while (e < end && !IsLineEnd(*e)) ++e;
-            int n = 0;
-            for (const char* q = p; q < e && n < kLineMax - 1; ++q)
-                if (*q != '\r') line[n++] = *q;
-            line[n] = 0;
-            p = e < end ? e + 1 : e;
-            bool breaks = CPageLineParser::IsNewPageLine(line.get());
-            if (!breaks) {
-                parser.ParseLine(line.get(), n, this, &info);
-                longest = std::max(longest, info.visible);
-                if (maxPortraitLen > 0 && info.visible > maxPortraitLen && !longSeen) {
-                    Push(Step::LONG_LINE);
-                    longSeen = true;
+            breaks = info.pageBreak != PAGE_BREAK_NONE;
+        }
+        if (breaks) offsets.push_back(next);
+    }
+
+    // Scans the lines that start in [from, to) of the file (size bytes), the last one to its
+    // end, reading readSize bytes at once. A line starts at 0 and after each line end.
+    void Scan(int fd, long long from, long long to, long long size, long long readSize) {
+        readSize = std::min(readSize, size);
+        std::unique_ptr<char[]> block(new char[static_cast<size_t>(readSize)]);
+        std::string cut;           // a line cut by the block's end: its kept characters so far
+        bool inCut = false;        // cut is open: the block read next goes on with that line
+        bool lookBack = from > 0;  // the byte before from tells whether a line starts at from
+        bool skip = false;         // in the rest of a line that started before from
+        long long at = lookBack ? from - 1 : 0;
+        while (at < size) {
+            const long long got = ReadAt(fd, at, block.get(), std::min(readSize, size - at));
+            if (got <= 0) break;
+            const char* const buf = block.get();
+            const char* p = buf;
+            const char* const end = buf + got;
+            const long long base = at;  // offset of buf[0]
+            at += got;
+            if (lookBack) {
+                lookBack = false;
+                skip = !IsLineEnd(*p++);
+            }
+            if (skip || inCut) {
+                const char* e = FindLineEnd(p, end);
+                if (inCut) AppendKept(cut, p, e);
+                if (e == end) continue;
+                p = e + 1;
+                if (inCut) Line(cut.data(), cut.size(), base + (p - buf));
+                skip = inCut = false;
+            }
+            while (p < end) {
+                if (base + (p - buf) >= to) return;
+                if (*p == 26) {
+                    textEnd = true;
+                    return;
                 }
-                breaks = info.pageBreak != PAGE_BREAK_NONE;
+                const char* e = pagescan::FindAny(p, end, '\n', '\0', 26, '\r');
+                const char* stop = e;  // the end of the line's characters
+                if (e < end && *e == '\r') {
+                    if (e + 1 < end && e[1] == '\n') {
+                        ++e;  // CR LF, the usual end
+                    } else {
+                        // A CR within the line, or at the block's end: copy without CRs.
+                        e = FindLineEnd(e + 1, end);
+                        cut.clear();
+                        AppendKept(cut, p, e);
+                        if (e == end) {
+                            inCut = true;
+                            break;
+                        }
+                        p = e + 1;
+                        Line(cut.data(), cut.size(), base + (p - buf));
+                        continue;
+                    }
+                }
+                if (e == end) {
+                    cut.clear();
+                    AppendKept(cut, p, e);
+                    inCut = true;
+                    break;
+                }
+                const size_t n = std::min(static_cast<size_t>(stop - p), kLineKeep);
+                const char* line = p;
+                p = e + 1;
+                Line(line, n, base + (p - buf));
             }
-            if (breaks) offsets.push_back(base + (p - begin));
         }
+        // The last line of the file, without a line end.
+        if (inCut) Line(cut.data(), cut.size(), at);
     }
+
+    CPageLineParser parser;
+    CPageLineInfo info;
 };
-
-// Reads [from, to) of the file into buf (fewer bytes when the file is shorter now).
-void ReadAt(int fd, long long from, long long to, std::vector<char>& buf) {
-    buf.resize(static_cast<size_t>(to - from));
-    size_t got = 0;
-    while (got < buf.size()) {
-        const ssize_t n =
-            pread(fd, buf.data() + got, buf.size() - got, from + static_cast<long long>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    buf.resize(got);
-}
-
-// Worker: reads the lines that start in [from, to) (the last one up to its end) and parses
-// them into r.
-void ReadAndParse(int fd, long long from, long long to, long long size, Run& r,
-                  std::vector<char>& buf) {
-    const long long readFrom = from > 0 ? from - 1 : 0;
-    ReadAt(fd, readFrom, to, buf);
-    // The line that ends past to is this worker's to finish.
-    if (!buf.empty() && to < size && !IsLineEnd(buf.back())) {
-        std::vector<char> more;
-        for (long long at = to; at < size;) {
-            const long long next = std::min(size, at + (64 << 10));
-            ReadAt(fd, at, next, more);
-            if (more.empty()) break;
-            const auto e = std::find_if(more.begin(), more.end(), IsLineEnd);
-            buf.insert(buf.end(), more.begin(), e == more.end() ? e : e + 1);
-            if (e != more.end()) break;
-            at += static_cast<long long>(more.size());
-        }
-    }
-    const char* begin = buf.data();
-    const char* end = buf.data() + buf.size();
-    if (from > 0) {
-        // Skip the byte before from, and the rest of a line that started before from.
-        if (begin == end) return;
-        const char* p = begin + 1;
-        if (!IsLineEnd(*begin)) {
-            while (p < end && !IsLineEnd(*p)) ++p;
-            if (p < end) ++p;
-        }
-        if (p - begin > to - readFrom) p = end;  // no line starts in [from, to)
-        r.base = readFrom + (p - begin);
-        begin = p;
-    }
-    r.begin = begin;
-    r.end = end;
-    r.Parse();
-}
 
 }  // namespace
 
@@ -199,22 +224,22 @@ int CPageFile::BuildIndexParallel() {
         return -1;
     }
     const long long size = st.st_size;
-    const long long most =
-        m_indexWorkers > 0 ? m_indexWorkers
-                           : std::clamp<long long>(std::thread::hardware_concurrency(), 1, 8);
+    const long long most = m_indexWorkers > 0
+                               ? m_indexWorkers
+                               : std::clamp<long long>(std::thread::hardware_concurrency(), 1, 8);
     const long long workers = std::clamp<long long>(size / kBytesPerWorker, 1, most);
     std::vector<Run> runs(static_cast<size_t>(workers));
-    std::vector<std::vector<char>> bufs(static_cast<size_t>(workers));
     std::vector<std::thread> threads;
     for (long long i = workers - 1; i >= 0; --i) {
-        const size_t k = static_cast<size_t>(i);
-        runs[k].maxPortraitLen = m_maxPortraitLen;
+        Run& r = runs[static_cast<size_t>(i)];
+        r.maxPortraitLen = m_maxPortraitLen;
         const long long from = size * i / workers, to = size * (i + 1) / workers;
+        const long long readSize = m_indexReadSize;
         if (i == 0)
-            ReadAndParse(fd, from, to, size, runs[k], bufs[k]);
+            r.Scan(fd, from, to, size, readSize);
         else
-            threads.emplace_back(ReadAndParse, fd, from, to, size, std::ref(runs[k]),
-                                 std::ref(bufs[k]));
+            threads.emplace_back(
+                [&r, fd, from, to, size, readSize] { r.Scan(fd, from, to, size, readSize); });
     }
     for (std::thread& t : threads) t.join();
     ::close(fd);

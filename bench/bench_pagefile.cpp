@@ -104,6 +104,28 @@ void BM_IndexPageFile(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexPageFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The same with a given number of index threads (0: line by line through the shared reader),
+// to tell the scanning speed of one core from what the threads add.
+void BM_IndexPageFileThreads(benchmark::State& state) {
+    const BenchFile& file = File();
+    long long bytes = 0;
+    for (auto _ : state) {
+        CPageFile doc;
+        doc.SetIndexWorkers(static_cast<int>(state.range(0)));
+        doc.Open(file.path.c_str());
+        int pages = doc.ParsePage(nullptr, PARSE_INDEX);
+        if (pages != file.pages + 1) state.SkipWithError("wrong page count");
+        bytes += file.Size();
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_IndexPageFileThreads)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)->Arg(4)->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // A text that is nowhere in the file: every page is read and searched. Arguments: match
 // case; the log on (each page examined is traced, as shipped) or off (the search alone).
 void BM_FindMissing(benchmark::State& state) {

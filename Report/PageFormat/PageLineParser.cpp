@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Report/PageFormat/ByteScan.h"
+
 void CPageLineSink::OnText(const char*, int) {}
 void CPageLineSink::OnBreak() {}
 void CPageLineSink::OnFontDefault(const CPageFontTag&) {}
@@ -150,6 +152,26 @@ bool ReadCorners(const std::string* parts, double c[4]) {
     return true;
 }
 
+// The tags most lines hold, <br>, <B>, </B>, <U>, </U>, <I> and </I>, told without copying;
+// false for any other tag (as ParseTag reads these too).
+bool ShortTag(const char* t, int length, CPageLineSink* sink) {
+    if (length == 2 && WordIs(t, 2, "br")) return true;
+    const bool closing = length == 2 && t[0] == '/';
+    if (length != 1 && !closing) return false;
+    const char c = static_cast<char>(t[length - 1] | 0x20);
+    if (c != 'b' && c != 'u' && c != 'i') return false;
+    if (sink) {
+        const int on = closing ? 0 : 1;
+        if (c == 'b')
+            sink->OnBold(on);
+        else if (c == 'u')
+            sink->OnUnderline(on);
+        else
+            sink->OnItalic(on);
+    }
+    return true;
+}
+
 }  // namespace
 
 int CPageLineParser::IsNewPageLine(const char* line) {
@@ -232,12 +254,54 @@ int CPageLineParser::ParseLine(const char* line, int length, CPageLineSink* sink
     return out.visible;
 }
 
-bool CPageLineParser::ParseTag(const char* tag, int length, CPageLineSink* sink) {
+int CPageLineParser::ScanLine(const char* line, int length, CPageLineSink* sink,
+                              CPageLineInfo* info) {
+    CPageLineInfo local;
+    CPageLineInfo& out = info ? *info : local;
+    out = CPageLineInfo();
+    if (!line) return 0;
+    const char* p = line;
+    const char* end = line + (length < 0 ? std::strlen(line) : static_cast<size_t>(length));
+    bool atSeen = false;  // as in ParseLine
+    long long visible = 0;
+
+    while (p < end) {
+        // A tab counts as one visible character like any other byte of text.
+        const char* q = pagescan::FindAny(p, end, '<', '&', '@');
+        visible += q - p;
+        p = q;
+        if (p == end) break;
+        if (*p == '&') {
+            p += end - p >= 6 && std::memcmp(p, "&nbsp;", 6) == 0 ? 6 : 1;
+            ++visible;
+        } else if (*p == '<') {
+            const char* close = pagescan::FindByte(p + 1, end, '>');
+            const int tagLen = static_cast<int>(close - p - 1);
+            if (!ShortTag(p + 1, tagLen, sink)) ParseTag(p + 1, tagLen, sink, true);
+            p = close < end ? close + 1 : end;
+        } else {  // '@'
+            if (!atSeen) {
+                atSeen = true;
+                if (NewPageAfter(p + 1, end)) {
+                    out.pageBreak = PAGE_BREAK_AFTER;
+                    break;
+                }
+            }
+            const char* next = pagescan::FindByte(p + 1, end, '@');
+            p = next < end ? next + 1 : end;
+        }
+    }
+    out.visible = static_cast<int>(visible);
+    return out.visible;
+}
+
+bool CPageLineParser::ParseTag(const char* tag, int length, CPageLineSink* sink, bool stateOnly) {
     if (length <= 0) return false;
     m_tag.assign(tag, static_cast<size_t>(length));
     const char* t = m_tag.c_str();
 
     if (std::strncmp(t, "!--", 3) == 0) {
+        if (stateOnly) return false;  // Position and Move act within a page only
         const char* p = t + 3;
         while (IsBlank(*p)) ++p;
         const char* word = p;
@@ -290,6 +354,10 @@ bool CPageLineParser::ParseTag(const char* tag, int length, CPageLineSink* sink)
             if (WordIs(n, nl, "Name")) orientation = WordIs(v, vl, "Landscape") ? 2 : 1;
         });
         sink->OnOrient(orientation);
+    } else if (WordIs(word, wl, "Func")) {
+        sink->OnFunc(std::atoi(p), t);
+    } else if (stateOnly) {
+        // Graphics and raw bytes draw, and change nothing else.
     } else if (WordIs(word, wl, "Rect") || WordIs(word, wl, "Line")) {
         std::string parts[4];
         double c[4];
@@ -309,8 +377,6 @@ bool CPageLineParser::ParseTag(const char* tag, int length, CPageLineSink* sink)
             while (start < file.size() && IsBlank(file[start])) ++start;
             sink->OnPic(c, file.c_str() + start);
         }
-    } else if (WordIs(word, wl, "Func")) {
-        sink->OnFunc(std::atoi(p), t);
     } else if (WordIs(word, wl, "Binary")) {
         std::string bytes;
         const char* s = p;

@@ -89,14 +89,19 @@ class CPageLineParser {
     // Parses line (length bytes, or up to its NUL when length < 0) and reports its events to
     // sink (may be null: only counts). Returns the visible character count.
     int ParseLine(const char* line, int length, CPageLineSink* sink, CPageLineInfo* info = nullptr);
+    // The same reading for an index: the same visible count and page break, but only the
+    // events that change what outlives the line reach the sink (FontDefault, Font, </Font>,
+    // bold, underline, italic, Orient, Func); text, breaks, places and graphics are skipped.
+    // textSinceBreak is not set.
+    int ScanLine(const char* line, int length, CPageLineSink* sink, CPageLineInfo* info = nullptr);
 
     // Whether the line begins with "@NEWPAGE@".
     static int IsNewPageLine(const char* line);
 
   private:
     void FlushText(CPageLineSink* sink);
-    // Reports the tag's event; true for a line break.
-    bool ParseTag(const char* tag, int length, CPageLineSink* sink);
+    // Reports the tag's event (with stateOnly, only a state event); true for a line break.
+    bool ParseTag(const char* tag, int length, CPageLineSink* sink, bool stateOnly = false);
 
     std::string m_pending;  // text not yet reported
     std::string m_tag;      // NUL-terminated copy of the tag being read
