@@ -5,6 +5,8 @@
 // and item paths, so those texts are interned: CSharedText keeps one process-wide copy of
 // each distinct text and an event holds only pointers to them.
 
+#include <cstddef>
+
 #include "Core/DateTime/HLXDateTime.h"
 
 class CTrackerModel;
@@ -27,6 +29,12 @@ class CSharedText {
 
     // The shared copy of s (of its first len bytes when len >= 0); "" for null.
     static const char* Intern(const char* s, int len = -1);
+    // A text Intern returned, taken as it is without a look-up.
+    static CSharedText FromShared(const char* shared) {
+        CSharedText t;
+        t.m_p = shared;
+        return t;
+    }
 
   private:
     const char* m_p = "";
@@ -43,6 +51,11 @@ class CTaskEvent {
     int level = -1;     // Level field minus 1: 0 category, 1 branch, 2 sub-branch, -1 system
     float rate = 0.0f;  // the effective rate written with the event
     CTrackerModel* model = nullptr;
+
+    // Events come from slabs shared by a thread's allocations: a history of a million events
+    // is a million allocations, which the general heap serves more slowly and less tightly.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 // System events are written through pseudo items: the item argument of FormatEventLine and

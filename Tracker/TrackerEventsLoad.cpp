@@ -1,8 +1,10 @@
 // CTrackerModel: reloading the event list from the history file.
 //
-// The file is read in large blocks; the whole lines of a block are cut into one run per
-// worker thread, and each worker reads its lines into events. The events are then added in
-// file order, and skipped lines logged in line order, exactly as a line-by-line read would.
+// The file is read in blocks. The whole lines of a block are cut into chunks that a few
+// worker threads read into events, while the calling thread reads the blocks ahead and adds
+// the events of the chunks done to the list (reading waiting chunks itself while it waits).
+// Events are added in file order, and skipped lines logged in line order, exactly as a
+// line-by-line read would.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,25 +12,30 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Core/Runtime/Log.h"
+#include "Tracker/EventLineParse.h"
 #include "Tracker/HistorySideFile.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
 
-// A line keeps at most this many bytes; the rest is dropped before the line is read (three
-// names of at most 255 characters, dates and numbers come to about 1,000 characters).
-constexpr int kMaxLine = 8192;
 // Skipped lines logged one by one; a damaged file is then summed up in one line.
 constexpr int kMaxLogged = 100;
-// Bytes read at a time; each block's lines are shared among the workers.
-constexpr size_t kBlock = 8u << 20;
+// Bytes read at a time, and blocks held: the one being filled and those whose lines are
+// still being read.
+constexpr size_t kBlock = 4u << 20;
+constexpr int kRing = 3;
+// Bytes of lines per chunk handed to a thread.
+constexpr size_t kChunk = 128u << 10;
 // Below this many bytes of lines a block is read by the calling thread alone.
 constexpr size_t kMinParallel = 256u << 10;
 
@@ -48,67 +55,134 @@ const char* FindLineEnd(const char* p, const char* end) {
     return e;
 }
 
-// What one worker made of its lines.
-struct Run {
+// Whole lines of a block and what a thread made of them.
+struct Chunk {
     const char* begin = nullptr;
-    const char* end = nullptr;  // just after the run's last line end (or the data's end)
+    const char* end = nullptr;  // just after the chunk's last line end (or the data's end)
     bool firstIsHeader = false;
+    bool done = false;  // read (guarded by the queue's mutex)
     std::vector<CTaskEvent*> events;
-    std::vector<int> skipped;  // line numbers within the run, from 0
+    std::vector<int> skipped;  // line numbers within the chunk, from 0
     int lines = 0;
 };
 
-// Reads the lines of run r: each line without its CRs and cut at kMaxLine bytes.
-void ReadRun(Run& r, CTrackerModel* model) {
-    std::unique_ptr<char[]> line(new char[kMaxLine + 1]);
-    const char* p = r.begin;
-    while (p < r.end) {
-        const char* e = FindLineEnd(p, r.end);
-        // The line without its CRs, in pieces between them.
-        size_t n = 0;
-        for (const char* q = p; q < e && n < static_cast<size_t>(kMaxLine);) {
-            const char* cr =
-                static_cast<const char*>(std::memchr(q, '\r', static_cast<size_t>(e - q)));
-            const char* stop = cr ? cr : e;
-            const size_t take =
-                std::min(static_cast<size_t>(stop - q), static_cast<size_t>(kMaxLine) - n);
-            std::memcpy(line.get() + n, q, take);
-            n += take;
-            q = cr ? cr + 1 : e;
-        }
-        line[n] = 0;
-        const int index = r.lines++;
-        p = e < r.end ? e + 1 : e;
-        if (index == 0 && r.firstIsHeader) continue;
+void ReadChunk(Chunk& c, CTrackerModel* model, CEventLineReader& reader) {
+    const size_t size = static_cast<size_t>(c.end - c.begin);
+    // Without NUL and Ctrl-Z (the usual case) every line ends at an LF.
+    const bool lfOnly = !std::memchr(c.begin, '\0', size) && !std::memchr(c.begin, 26, size);
+    c.events.reserve(size / 64 + 1);
+    const char* p = c.begin;
+    while (p < c.end) {
+        const char* e =
+            lfOnly ? static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(c.end - p)))
+                   : FindLineEnd(p, c.end);
+        if (!e) e = c.end;
+        const int index = c.lines++;
+        const char* line = p;
+        p = e < c.end ? e + 1 : e;
+        if (index == 0 && c.firstIsHeader) continue;
         CTaskEvent* event = new CTaskEvent;
         event->model = model;
-        if (!ReadEventLine(line.get(), *event)) {
+        if (!reader.Read(line, static_cast<size_t>(e - line), *event)) {
             // A line cut short by a crash or a full disk, or edited by hand: skip it.
             delete event;
-            r.skipped.push_back(index);
+            c.skipped.push_back(index);
             continue;
         }
-        r.events.push_back(event);
+        c.events.push_back(event);
     }
 }
 
-// Cuts [begin, end) - whole lines - into up to parts runs that end at line ends.
-std::vector<Run> CutRuns(const char* begin, const char* end, int parts) {
-    std::vector<Run> runs;
+// Cuts [begin, end) - whole lines - into chunks of about kChunk bytes that end at line ends.
+void CutChunks(const char* begin, const char* end, std::vector<Chunk>& out) {
+    out.clear();
     const size_t size = static_cast<size_t>(end - begin);
+    const size_t parts = size < kMinParallel ? 1 : (size + kChunk - 1) / kChunk;
+    out.reserve(parts);
     const char* p = begin;
-    for (int i = 1; i <= parts && p < end; ++i) {
-        const char* cut = i == parts ? end : begin + size * static_cast<size_t>(i) / parts;
+    for (size_t i = 1; i <= parts && p < end; ++i) {
+        const char* cut = i == parts ? end : begin + size * i / parts;
         if (cut <= p) cut = p + 1;
         while (cut < end && !IsLineEnd(cut[-1])) ++cut;
-        Run r;
-        r.begin = p;
-        r.end = cut;
-        runs.push_back(std::move(r));
+        out.emplace_back();
+        out.back().begin = p;
+        out.back().end = cut;
         p = cut;
     }
-    return runs;
 }
+
+// Chunks waiting to be read, in file order, and the threads that read them. The caller
+// waits for the chunks in order and reads waiting ones itself meanwhile.
+class CChunkQueue {
+  public:
+    CChunkQueue(int threads, CTrackerModel* model) : m_model(model) {
+        for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
+    }
+    ~CChunkQueue() {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads) t.join();
+    }
+
+    // Queues the chunks (read at once without threads).
+    void Push(std::vector<Chunk>& chunks, CEventLineReader& reader) {
+        if (m_threads.empty()) {
+            for (Chunk& c : chunks) {
+                ReadChunk(c, m_model, reader);
+                c.done = true;
+            }
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            for (Chunk& c : chunks) m_todo.push_back(&c);
+        }
+        m_wake.notify_all();
+    }
+
+    // Returns once c is read.
+    void WaitFor(const Chunk& c, CEventLineReader& reader) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!c.done) {
+            if (!m_todo.empty())
+                RunOne(lock, reader);
+            else
+                m_progress.wait(lock);
+        }
+    }
+
+  private:
+    // Reads the first waiting chunk (lock held on entry and on return).
+    void RunOne(std::unique_lock<std::mutex>& lock, CEventLineReader& reader) {
+        Chunk* c = m_todo.front();
+        m_todo.pop_front();
+        lock.unlock();
+        ReadChunk(*c, m_model, reader);
+        lock.lock();
+        c->done = true;
+        m_progress.notify_all();
+    }
+
+    void Work() {
+        std::unique_ptr<CEventLineReader> reader(new CEventLineReader);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_todo.empty(); });
+            if (m_todo.empty()) return;
+            RunOne(lock, *reader);
+        }
+    }
+
+    CTrackerModel* m_model;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_progress;
+    std::deque<Chunk*> m_todo;
+    bool m_stop = false;
+};
 
 bool ReadFull(int fd, char* buf, size_t want, size_t& got) {
     got = 0;
@@ -123,6 +197,71 @@ bool ReadFull(int fd, char* buf, size_t want, size_t& got) {
     }
     return true;
 }
+
+// The file's blocks of whole lines, one after the other.
+class CBlockSource {
+  public:
+    struct Block {
+        std::vector<char> buf;
+        const char* data = nullptr;
+        const char* last = nullptr;  // after the last whole line
+        const char* end = nullptr;   // after the bytes read
+        std::vector<Chunk> chunks;
+    };
+
+    explicit CBlockSource(int fd) : m_fd(fd) {}
+
+    // Reads the next block into b, starting with the unfinished line of prev (if any).
+    // false when no line is left.
+    bool Next(Block& b, const Block* prev) {
+        if (b.buf.empty()) b.buf.resize(kBlock);
+        size_t kept = 0;  // bytes of an unfinished line carried over
+        if (prev && prev->last) {
+            kept = static_cast<size_t>(prev->end - prev->last);
+            std::memcpy(b.buf.data(), prev->last, kept);
+        }
+        for (;;) {
+            if (m_atEnd) return false;
+            size_t got = 0;
+            // A read error ends the data like the end of the file does.
+            if (!ReadFull(m_fd, b.buf.data() + kept, b.buf.size() - kept, got)) got = 0;
+            m_atEnd = got < b.buf.size() - kept;
+            char* data = b.buf.data();
+            char* end = data + kept + got;
+            if (m_dropTail) {
+                // The rest of an overlong line up to its end is not kept.
+                char* e = data + kept;
+                while (e < end && !IsLineEnd(*e)) ++e;
+                if (e < end) m_dropTail = false;
+                std::memmove(data + kept, e, static_cast<size_t>(end - e));
+                end -= e - (data + kept);
+            }
+            // Whole lines only; at the end of the file the rest is a line of its own.
+            const char* last = end;
+            if (!m_atEnd)
+                while (last > data && !IsLineEnd(last[-1])) --last;
+            if (last == data) {
+                if (m_atEnd) return false;
+                // No line end in a whole block: keep the bytes the line keeps, drop the rest.
+                size_t n = 0, bytes = 0;
+                for (; data + bytes < end && n < static_cast<size_t>(kHistoryLineMax); ++bytes)
+                    n += data[bytes] != '\r';
+                kept = bytes;
+                m_dropTail = true;
+                continue;
+            }
+            b.data = data;
+            b.last = last;
+            b.end = end;
+            return true;
+        }
+    }
+
+  private:
+    int m_fd;
+    bool m_atEnd = false;
+    bool m_dropTail = false;  // the carried line is already as long as a line is kept
+};
 
 }  // namespace
 
@@ -148,69 +287,55 @@ int CTrackerModel::LoadEvents(CTxt& error) {
     const long long expected = static_cast<long long>(st.st_size) / 70 + 16;
     if (expected < (1LL << 30)) events.SetSize(static_cast<int>(expected));
 
-    const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    std::vector<char> buf(kBlock);
-    size_t kept = 0;        // bytes of an unfinished line carried to the next block
-    bool dropTail = false;  // the carried line is already as long as a line is kept
-    int lines = 0, skipped = 0;
-    bool failed = false, atEnd = false;
-    while (!atEnd && !failed) {
-        size_t got = 0;
-        // A read error ends the data like the end of the file does.
-        if (!ReadFull(fd, buf.data() + kept, buf.size() - kept, got)) got = 0;
-        atEnd = got < buf.size() - kept;
-        char* data = buf.data();
-        char* end = data + kept + got;
-        if (dropTail) {
-            // The rest of an overlong line up to its end is not kept.
-            char* e = data + kept;
-            while (e < end && !IsLineEnd(*e)) ++e;
-            if (e < end) dropTail = false;
-            std::memmove(data + kept, e, static_cast<size_t>(end - e));
-            end -= e - (data + kept);
-        }
-        // Whole lines only; at the end of the file the rest is a line of its own.
-        const char* last = end;
-        if (!atEnd)
-            while (last > data && !IsLineEnd(last[-1])) --last;
-        if (last == data) {
-            if (atEnd) break;
-            // No line end in a whole block: keep the bytes the line keeps, drop the rest.
-            size_t n = 0, bytes = 0;
-            for (; data + bytes < end && n < static_cast<size_t>(kMaxLine); ++bytes)
-                n += data[bytes] != '\r';
-            kept = bytes;
-            dropTail = true;
-            continue;
-        }
+    int threads = 0;
+    if (st.st_size >= static_cast<off_t>(kMinParallel))
+        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
+    CChunkQueue queue(threads, this);
+    std::unique_ptr<CEventLineReader> reader(new CEventLineReader);
 
-        const int parts = static_cast<size_t>(last - data) < kMinParallel ? 1 : workers;
-        std::vector<Run> runs = CutRuns(data, last, parts);
-        if (!runs.empty()) runs[0].firstIsHeader = lines == 0;
-        if (runs.size() == 1) {
-            ReadRun(runs[0], this);
-        } else {
-            std::vector<std::thread> threads;
-            for (size_t i = 1; i < runs.size(); ++i)
-                threads.emplace_back(ReadRun, std::ref(runs[i]), this);
-            ReadRun(runs[0], this);
-            for (std::thread& t : threads) t.join();
-        }
-        for (Run& r : runs) {
-            for (int index : r.skipped)
-                if (++skipped <= kMaxLogged)
-                    LOGTRACE("KRNMgr", 1, "Skipped unreadable line %d of %s", lines + index + 1,
-                             static_cast<const char*>(path));
-            lines += r.lines;
-            for (size_t i = 0; i < r.events.size(); ++i) {
-                if (failed || events.Add(r.events[i]) < 0) {
-                    failed = true;
-                    delete r.events[i];
-                }
+    int lines = 0, skipped = 0;
+    bool failed = false;
+    // Adds a block's events to the list and logs its skipped lines.
+    auto take = [&](Chunk& c) {
+        for (int index : c.skipped)
+            if (++skipped <= kMaxLogged)
+                LOGTRACE("KRNMgr", 1, "Skipped unreadable line %d of %s", lines + index + 1,
+                         static_cast<const char*>(path));
+        lines += c.lines;
+        for (CTaskEvent* e : c.events) {
+            if (failed || events.Add(e) < 0) {
+                failed = true;
+                delete e;
             }
         }
-        kept = static_cast<size_t>(end - last);
-        std::memmove(buf.data(), last, kept);
+        c.events = std::vector<CTaskEvent*>();
+    };
+
+    // Blocks are read ahead while earlier ones are still being read into events.
+    CBlockSource source(fd);
+    CBlockSource::Block ring[kRing];
+    long long blocksRead = 0, blocksTaken = 0;
+    bool more = true;
+    while (more || blocksTaken < blocksRead) {
+        if (more && blocksRead - blocksTaken < kRing) {
+            CBlockSource::Block& b = ring[blocksRead % kRing];
+            const CBlockSource::Block* prev =
+                blocksRead ? &ring[(blocksRead - 1) % kRing] : nullptr;
+            more = source.Next(b, prev);
+            if (!more) continue;
+            CutChunks(b.data, b.last, b.chunks);
+            b.chunks[0].firstIsHeader = blocksRead == 0;
+            queue.Push(b.chunks, *reader);
+            ++blocksRead;
+            continue;
+        }
+        CBlockSource::Block& b = ring[blocksTaken % kRing];
+        for (Chunk& c : b.chunks) {
+            queue.WaitFor(c, *reader);
+            take(c);
+        }
+        b.chunks.clear();
+        ++blocksTaken;
     }
     ::close(fd);
     if (failed) {

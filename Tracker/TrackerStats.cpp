@@ -7,6 +7,7 @@
 // in its own order.
 
 #include <algorithm>
+#include <barrier>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -29,6 +30,26 @@ uint64_t TimeKey(const CHLXDateTimePlain& t) {
            static_cast<uint64_t>(t.Minute) << 8 | static_cast<uint64_t>(t.Second);
 }
 
+// Leaves the elements a vector grows by unset, for arrays that are filled right after.
+template <class T>
+struct NoInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = NoInitAllocator<U>;
+    };
+    NoInitAllocator() = default;
+    template <class U>
+    NoInitAllocator(const NoInitAllocator<U>&) {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 const CTaskEvent* EventAt(const SPtrArray& events, int i) {
     return static_cast<const CTaskEvent*>(events.GetAt(i));
 }
@@ -50,7 +71,7 @@ class CTrackerModel::CEventRangeIndex {
     };
 
     std::vector<Key> keys;
-    std::vector<Entry> sorted;  // by start, then list position
+    std::vector<Entry, NoInitAllocator<Entry>> sorted;  // by start, then list position
 
     // Brings the index in line with the event list: events appended since the last call are
     // merged in; anything else (events removed, replaced or changed) rebuilds it.
@@ -148,12 +169,44 @@ class CTrackerModel::CEventRangeIndex {
             }
         }
         if (inOrder) return;  // the usual case: history and live events come in time order
-        auto byStart = [](const Entry& a, const Entry& b) {
-            return a.start != b.start ? a.start < b.start : a.listIndex < b.listIndex;
-        };
         const auto mid = sorted.begin() + static_cast<std::ptrdiff_t>(oldSize);
-        std::sort(mid, sorted.end(), byStart);
-        std::inplace_merge(sorted.begin(), mid, sorted.end(), byStart);
+        SortNearlyInOrder(oldSize);
+        if (oldSize > 0 && ByStart(*mid, mid[-1]))
+            std::inplace_merge(sorted.begin(), mid, sorted.end(), ByStart);
+    }
+
+    static bool ByStart(const Entry& a, const Entry& b) {
+        return a.start != b.start ? a.start < b.start : a.listIndex < b.listIndex;
+    }
+
+    // Sorts sorted[from, end) (in list order). A history is in time order but for a few
+    // events - a Logout carries the start of its session - so the events that come before
+    // the latest start seen so far are taken out, sorted on their own and merged back.
+    void SortNearlyInOrder(size_t from) {
+        std::vector<Entry> late;
+        size_t keep = from;
+        for (size_t i = from; i < sorted.size(); ++i) {
+            const Entry& e = sorted[i];
+            if (keep > from && ByStart(e, sorted[keep - 1]))
+                late.push_back(e);
+            else
+                sorted[keep++] = e;
+        }
+        if (late.size() > (sorted.size() - from) / 4) {
+            // Far from time order: a plain sort is as good.
+            std::copy(late.begin(), late.end(), sorted.begin() + static_cast<std::ptrdiff_t>(keep));
+            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(from), sorted.end(), ByStart);
+            return;
+        }
+        std::sort(late.begin(), late.end(), ByStart);
+        // Merged from the back into the room the late entries left.
+        size_t out = sorted.size(), i = keep, j = late.size();
+        while (j > 0) {
+            if (i > from && ByStart(late[j - 1], sorted[i - 1]))
+                sorted[--out] = sorted[--i];
+            else
+                sorted[--out] = late[--j];
+        }
     }
 
     struct KeyHash {
@@ -173,18 +226,45 @@ class CTrackerModel::CEventRangeIndex {
     static constexpr int kParallelFrom = 200000;
 
     bool FillInParallel(const SPtrArray& events, int from, uint64_t last) {
-        const int n = events.GetSize();
         const size_t base = m_list.size();
-        const size_t count = static_cast<size_t>(n - from);
+        const size_t count = static_cast<size_t>(events.GetSize() - from);
+        // Left unset here: each thread is the first to touch the pages of its part.
         m_list.resize(base + count);
         m_seen.resize(base + count);
+        sorted.resize(base + count);
         const int parts = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
         struct Part {
             size_t begin = 0, end = 0;
             std::vector<KeyHash> keys;  // in the order met
+            std::vector<int> global;    // the global number of each
+            bool renumber = false;
             bool inOrder = true;
+            uint64_t first = 0, final = 0;  // starts of the part's first and last event
         };
         std::vector<Part> part(static_cast<size_t>(parts));
+        for (int t = 0; t < parts; ++t) {
+            Part& p = part[static_cast<size_t>(t)];
+            p.begin = count * static_cast<size_t>(t) / static_cast<size_t>(parts);
+            p.end = count * static_cast<size_t>(t + 1) / static_cast<size_t>(parts);
+        }
+        bool inOrder = true;
+        // Between the two passes, on one thread: the numbers made global in list order.
+        auto numberKeys = [&]() noexcept {
+            uint64_t prev = last;
+            for (Part& p : part) {
+                for (size_t k = 0; k < p.keys.size(); ++k) {
+                    auto [it, added] =
+                        m_keyIds.try_emplace(p.keys[k], static_cast<int>(keys.size()));
+                    if (added) keys.push_back({p.keys[k].path, p.keys[k].level});
+                    p.global.push_back(it->second);
+                    if (it->second != static_cast<int>(k)) p.renumber = true;
+                }
+                if (p.begin == p.end) continue;
+                if (!p.inOrder || (base + p.begin > 0 && p.first < prev)) inOrder = false;
+                prev = p.final;
+            }
+        };
+        std::barrier<decltype(numberKeys)> between(parts, numberKeys);
         auto work = [&](Part& p) {
             std::unordered_map<KeyHash, int, KeyHasher> ids;
             uint64_t prev = 0;
@@ -193,47 +273,36 @@ class CTrackerModel::CEventRangeIndex {
                 const KeyHash k{e->itemPath.c_str(), e->level};
                 auto [it, added] = ids.try_emplace(k, static_cast<int>(p.keys.size()));
                 if (added) p.keys.push_back(k);
-                const Seen s{TimeKey(e->start), e->durationSeconds, it->second};
-                if (j > p.begin && s.start < prev) p.inOrder = false;
-                prev = s.start;
+                const uint64_t start = TimeKey(e->start);
+                if (j == p.begin)
+                    p.first = start;
+                else if (start < prev)
+                    p.inOrder = false;
+                prev = start;
                 m_list[base + j] = e;
-                m_seen[base + j] = s;
+                m_seen[base + j] = {start, e->durationSeconds, it->second};
+                sorted[base + j] = {start, from + static_cast<int>(j), e->durationSeconds,
+                                    it->second};
+            }
+            p.final = prev;
+            between.arrive_and_wait();
+            if (!p.renumber) return;
+            for (size_t j = p.begin; j < p.end; ++j) {
+                const int key = p.global[static_cast<size_t>(m_seen[base + j].key)];
+                m_seen[base + j].key = key;
+                sorted[base + j].key = key;
             }
         };
         std::vector<std::thread> threads;
-        for (int t = 0; t < parts; ++t) {
-            Part& p = part[static_cast<size_t>(t)];
-            p.begin = count * static_cast<size_t>(t) / static_cast<size_t>(parts);
-            p.end = count * static_cast<size_t>(t + 1) / static_cast<size_t>(parts);
-            if (t > 0) threads.emplace_back(work, std::ref(p));
-        }
+        for (int t = 1; t < parts; ++t)
+            threads.emplace_back(work, std::ref(part[static_cast<size_t>(t)]));
         work(part[0]);
         for (std::thread& th : threads) th.join();
-
-        bool inOrder = true;
-        sorted.resize(base + count);
-        for (const Part& p : part) {
-            std::vector<int> global;
-            global.reserve(p.keys.size());
-            for (const KeyHash& k : p.keys) {
-                auto [it, added] = m_keyIds.try_emplace(k, static_cast<int>(keys.size()));
-                if (added) keys.push_back({k.path, k.level});
-                global.push_back(it->second);
-            }
-            inOrder = inOrder && p.inOrder;
-            for (size_t j = p.begin; j < p.end; ++j) {
-                Seen& s = m_seen[base + j];
-                s.key = global[static_cast<size_t>(s.key)];
-                if (j == p.begin && base + j > 0 && s.start < last) inOrder = false;
-                sorted[base + j] = {s.start, from + static_cast<int>(j), s.seconds, s.key};
-                last = s.start;
-            }
-        }
         return inOrder;
     }
 
-    std::vector<const CTaskEvent*> m_list;
-    std::vector<Seen> m_seen;
+    std::vector<const CTaskEvent*, NoInitAllocator<const CTaskEvent*>> m_list;
+    std::vector<Seen, NoInitAllocator<Seen>> m_seen;
     std::unordered_map<KeyHash, int, KeyHasher> m_keyIds;
 };
 
