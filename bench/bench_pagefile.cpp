@@ -122,7 +122,9 @@ void BM_IndexPageFileThreads(benchmark::State& state) {
 BENCHMARK(BM_IndexPageFileThreads)
     ->Arg(0)
     ->Arg(1)
-    ->Arg(2)->Arg(4)->Arg(8)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
