@@ -114,7 +114,7 @@ bool ParsePlainRate(const char* s, const char* e, double& out) {
 }
 
 const char* CEventLineReader::Shared(const char* s, size_t len) {
-    if (len == 0) return "";
+    if (len == 0) return CSharedText::Intern(s, 0);  // the pool's own empty text
     uint64_t h = len;
     size_t i = 0;
     for (; i + 8 <= len; i += 8) {
@@ -184,11 +184,11 @@ bool CEventLineReader::ReadPlain(const char* line, size_t len, CTaskEvent& ev) {
             v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
             valid = (1u << left) - 1;
         }
-        const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        const unsigned unusual = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
                                      _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)),
                                      _mm_cmpeq_epi8(v, nul)))) &
                                  valid;
-        if (special) return ReadCopy(line, len, ev);
+        if (unusual) return ReadCopy(line, len, ev);
         unsigned commas =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & valid;
         while (commas) {
