@@ -44,6 +44,31 @@ inline bool Sep(const char*& s, const char* e, char c) {
     return true;
 }
 
+constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+
+inline uint64_t Load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline uint32_t Load4(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// [a, a + n) and [b, b + n) hold the same bytes (read a word at a time).
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (Load8(a + i) != Load8(b + i)) return false;
+        return Load8(a + n - 8) == Load8(b + n - 8);
+    }
+    if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+    return std::memcmp(a, b, n) == 0;
+}
+
 // Blanks off both ends of [s, e).
 inline void Trim(const char*& s, const char*& e) {
     while (s < e && *s == ' ') ++s;
@@ -115,21 +140,23 @@ bool ParsePlainRate(const char* s, const char* e, double& out) {
 
 const char* CEventLineReader::Shared(const char* s, size_t len) {
     if (len == 0) return CSharedText::Intern(s, 0);  // the pool's own empty text
+    // Whole words only, the last one overlapping the one before: no byte-wise copies.
     uint64_t h = len;
-    size_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    }
-    if (i < len) {
-        uint64_t w = 0;
-        std::memcpy(&w, s + i, len - i);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    if (len >= 8) {
+        size_t i = 0;
+        for (; i + 8 < len; i += 8) h = (h ^ Load8(s + i)) * kMix;
+        h = (h ^ Load8(s + len - 8)) * kMix;
+    } else if (len >= 4) {
+        h = (h ^ (Load4(s) | static_cast<uint64_t>(Load4(s + len - 4)) << 32)) * kMix;
+    } else {
+        const auto byte = [s](size_t i) {
+            return static_cast<uint64_t>(static_cast<unsigned char>(s[i]));
+        };
+        h = (h ^ (byte(0) | byte(len / 2) << 8 | byte(len - 1) << 16)) * kMix;
     }
     h ^= h >> 32;
     Slot& slot = m_slots[h & (kSlots - 1)];
-    if (slot.hash == h && slot.len == len && std::memcmp(slot.text, s, len) == 0) return slot.text;
+    if (slot.hash == h && slot.len == len && SameBytes(slot.text, s, len)) return slot.text;
     slot.text = CSharedText::Intern(s, static_cast<int>(len));
     slot.len = len;
     slot.hash = h;

@@ -8,6 +8,7 @@
 #include "Core/Runtime/UiHost.h"
 #include "Database/DbMgr.h"
 #include "Tracker/EventCatchUp.h"
+#include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
 
@@ -125,16 +126,20 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
             rc = EnsureEventTable(odbcDb, create, options, nullptr, conn, err);
         }
         if (rc >= 0) {
-            // Events recorded while the source was away come from the history; rows kept in
-            // memory for it are in the history too (or will be, in order), so they go.
+            // Events recorded while the source was away come from the history.
             CTxt history, catchUpError;
             GetHistoryPath(history);
-            if (CatchUpEventTable(odbcDb, history, catchUpError) >= 0)
-                CPendingOutput::For(std::string("odbc:") + static_cast<const char*>(history))
-                    .Clear();
-            else
+            if (CatchUpEventTable(odbcDb, history, catchUpError) < 0)
                 LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
                          static_cast<const char*>(catchUpError));
+            // From now on the rows go through a worker of their own, so a server that hangs
+            // or goes away never holds up a click.
+            COdbcOutputSettings settings;
+            settings.queryTimeout = IniReadInt("KRNMgr", "OdbcTimeout", settings.queryTimeout);
+            settings.retryMax = IniReadInt("KRNMgr", "OdbcRetryMax", settings.retryMax);
+            settings.closeWait = IniReadInt("KRNMgr", "OdbcCloseWait", settings.closeWait);
+            odbcWorker =
+                std::make_shared<COdbcOutputWorker>(static_cast<const char*>(conn), settings);
         }
         if (rc < 0) {
             // The document opens without the ODBC output.
@@ -146,6 +151,14 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
 }
 
 void CTrackerModel::CloseEventDatabases() {
+    std::shared_ptr<COdbcOutputWorker> worker;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        worker.swap(odbcWorker);
+    }
+    // The worker writes what it holds (waiting at most OdbcCloseWait seconds) while the lock
+    // is free: it never takes it, and the user interface only tries it.
+    worker.reset();
     std::lock_guard<std::recursive_mutex> guard(lock);
     DeleteDb(accessDb);
     DeleteDb(odbcDb);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Core/Runtime/UiHost.h"
 #include "Database/DbMgr.h"
 #include "Database/DbRecordSet.h"
 #include "Tracker/EventCatchUp.h"
+#include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
 
@@ -81,11 +83,20 @@ int CTrackerModel::OutputAccess(CTaskItem* item, CTxt& error) {
 
 int CTrackerModel::OutputOdbc(CTaskItem* item, CTxt& error) {
     if (!odbcDb) return 1;
-    // A source that went away gets its rows when it is open again.
-    CTxt path;
+    if (!odbcWorker) return 2;
+    CTxt path, line;
     GetHistoryPath(path);
-    const int rc =
-        WriteQueued(this, odbcDb, item, std::string("odbc:") + static_cast<const char*>(path), -3,
-                    "The ODBC event database is not open", error);
-    return rc == -3 ? 2 : rc;
+    FormatEventLine(item, line, this);
+    odbcWorker->Post(static_cast<const char*>(path), line.GetData() ? line.GetData() : "");
+    // The worker only logs an outage; the user hears of it here, once.
+    std::string text;
+    if (odbcWorker->TakeOutageNotice(text)) {
+        CTxt msg;
+        msg.Format("%s - events are kept and written when this is possible again", text.c_str());
+        GetUiHost().SetStatusText(msg);
+        GetUiHost().MessageBox(msg, GetProgramTitle(), MB_OK | MB_ICONERROR);
+    }
+    if (!odbcWorker->InOutage(text)) return 0;
+    error = text.c_str();
+    return -2;
 }

@@ -14,6 +14,8 @@
 // holds `lock` for its whole run. Whatever changes the tree, the event list or the counters
 // takes `lock`; the user-interface entry points (Select, UpdateLive, the tree edits) only try
 // it and do nothing while a background run holds it, so the user interface never blocks.
+// The ODBC event rows are written by a worker of their own (OdbcOutputWorker.h), which has its
+// own database manager and never takes `lock`.
 
 #include <array>
 #include <atomic>
@@ -35,6 +37,7 @@
 class CDbMgr;
 class CHLX_Font;
 class CKRNMgrView;
+class COdbcOutputWorker;
 class CReportEngine;
 class CTxtArray;
 
@@ -120,6 +123,8 @@ class CTrackerModel {
     SPtrArray events;             // of CTaskEvent, owned
     CDbMgr* accessDb = nullptr;   // local event database, or null
     CDbMgr* odbcDb = nullptr;     // ODBC event database, or null
+    // Writes the ODBC event rows off the user's path; with odbcDb (TrackerEventTables.cpp).
+    std::shared_ptr<COdbcOutputWorker> odbcWorker;
     CReportEngine* reportEngine = nullptr;
     std::recursive_mutex lock;  // guards statistics, event outputs and sample generation
     std::atomic<std::thread*> sampleThread{nullptr};  // running background sample generation

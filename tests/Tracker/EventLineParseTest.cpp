@@ -60,6 +60,11 @@ TEST(EventLineReader, GivesWhatReadEventLineGives) {
         "user1,,Logout,3/3/2008 09:00:00,3/3/2008 17:00:00,480:00,28800,0,SYSTEM,,Logout",
         "user1,Work,Project1,3/3/2008 09:00:00,3/3/2008 09:30:15,30:15,1815,2,BRANCH,,Work/"
         "Project1/\r",
+        // Texts of every length class, and texts alike but for their middle.
+        "a,ab,X,3/3/2008 09:00:00,,0,0,0,SYSTEM,,abc",
+        "abcdefgh,abcdefghi,X,3/3/2008 09:00:00,,0,0,1,C,,Work/Email/Inbox/",
+        "u,c,X,3/3/2008 09:00:00,,0,0,3,S,,Customer A/Project X/Sub 1/",
+        "u,c,X,3/3/2008 09:00:00,,0,0,3,S,,Customer A/Project Y/Sub 1/",
         // Blanks, quotes, CRs inside, fewer and more fields, empty fields.
         " user1 , Work ,Project1, 3/3/2008 09:00:00 , 3/3/2008 09:30:15 ,x,1,2,B,,Work/P/",
         "\"Doe, Jane\",Work,Project1,3/3/2008 09:00:00,3/3/2008 09:30:15,30:15,1815,2,BRANCH,,"

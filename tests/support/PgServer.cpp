@@ -1,20 +1,25 @@
 #include "tests/support/PgServer.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -188,6 +193,67 @@ bool CPgServer::Stop() {
                   m_folder, m_folder + "/tools.log") == 0;
     if (ok) m_running = false;
     return ok;
+}
+
+bool CPgServer::Signal(int sig) {
+    std::ifstream pidFile(m_folder + "/data/postmaster.pid");
+    int postmaster = 0;
+    if (!(pidFile >> postmaster) || postmaster <= 0) return false;
+    // Its children first, so none is left to serve while the postmaster is already stopped.
+    std::vector<int> pids;
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* e = readdir(proc)) {
+            const int pid = atoi(e->d_name);
+            if (pid <= 0) continue;
+            std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const size_t close = line.rfind(')');
+            int parent = 0;
+            char state = 0;
+            if (close != std::string::npos &&
+                sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+                parent == postmaster)
+                pids.push_back(pid);
+        }
+        closedir(proc);
+    }
+    pids.push_back(postmaster);
+    if (sig == SIGCONT) std::reverse(pids.begin(), pids.end());
+    bool ok = true;
+    for (int pid : pids) ok = kill(pid, sig) == 0 && ok;
+    if (sig != SIGKILL) return ok;
+    m_running = false;
+    // Gone, or a zombie waiting for whoever reaps it.
+    auto alive = [](int pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        const size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    };
+    for (int i = 0; i < 200; ++i) {
+        // A postmaster left as a zombie still holds its pid: its lock files would stop Restart.
+        if (std::none_of(pids.begin(), pids.end(), alive)) {
+            const std::string socket = m_folder + "/sock/.s.PGSQL." + std::to_string(m_port);
+            unlink((socket + ".lock").c_str());
+            unlink(socket.c_str());
+            return unlink((m_folder + "/data/postmaster.pid").c_str()) == 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool CPgServer::Restart() {
+    if (m_running) return true;
+    const std::string data = m_folder + "/data", sock = m_folder + "/sock";
+    const std::string opts = "-k " + sock + " -p " + std::to_string(m_port) +
+                             " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60";
+    m_running = Run({m_bin + "/pg_ctl", "-D", data, "-l", m_folder + "/server.log", "-w", "-t",
+                     "60", "-o", opts, "start"},
+                    m_folder, m_folder + "/tools.log") == 0;
+    return m_running;
 }
 
 bool CPgServer::StopFolder(const std::string& folder) {

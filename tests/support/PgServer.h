@@ -40,6 +40,14 @@ class CPgServer {
     // Leaves server and folder behind (StopFolder ends them later).
     void Detach() { m_detached = true; }
 
+    // Sends sig to the server's processes (the postmaster and its children): SIGSTOP hangs
+    // every connection without closing it (the kernel still accepts), SIGCONT lets them go
+    // on, SIGKILL ends the server at once (Restart brings it back). True when the postmaster
+    // got it; after SIGKILL, when every one of them is gone.
+    bool Signal(int sig);
+    // Starts the server again on the same port and folder after Stop or SIGKILL.
+    bool Restart();
+
     // Stops a server started in `folder` by another process and removes the folder.
     static bool StopFolder(const std::string& folder);
 

@@ -1,0 +1,296 @@
+#include "Tracker/OdbcOutputWorker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "Core/Runtime/Log.h"
+#include "Core/Text/Txt.h"
+#include "Database/DbMgr.h"
+#include "Tracker/EventCatchUp.h"
+
+using Clock = std::chrono::steady_clock;
+
+struct COdbcOutputWorker::State {
+    struct Line {
+        std::string history, text;
+    };
+
+    // Shared with the handing-over threads, under lock.
+    mutable std::mutex lock;
+    std::condition_variable wake;          // to the worker: a line, or stop
+    mutable std::condition_variable idle;  // from the worker: the queue or the state changed
+    std::deque<Line> queue;                // the front line is the next to write
+    std::string lastHistory;
+    bool outage = false;     // rows wait for the server
+    bool noticeDue = false;  // the outage is still to be told
+    std::string outageText;
+    bool finished = false;
+    bool closed = false;  // Stop was called: no more lines
+    std::atomic<bool> stop{false};
+    bool abandoned = false;  // Stop gave up waiting: nothing more is written
+
+    // The worker's own.
+    std::string conn;
+    COdbcOutputSettings settings;
+    std::unique_ptr<CDbMgr> db;
+    // Keys the last catch-up added from the histories; a line handed over later with one of
+    // them is that event, so it skips its write once.
+    std::unordered_map<std::string, int> added;
+};
+
+namespace {
+
+// Writes a line unless the last catch-up added its event already.
+int WriteLine(std::unordered_map<std::string, int>& added, CDbMgr* db, const std::string& line,
+              CTxt& err) {
+    if (!added.empty()) {
+        auto it = added.find(EventKeyOfLine(line));
+        if (it != added.end()) {
+            if (--it->second == 0) added.erase(it);
+            return 0;
+        }
+    }
+    return WriteEventRowFromLine(db, line, err);
+}
+
+}  // namespace
+
+COdbcOutputWorker::COdbcOutputWorker(const std::string& connectionString,
+                                     const COdbcOutputSettings& settings)
+    : m_state(std::make_shared<State>()) {
+    m_state->conn = connectionString;
+    m_state->settings = settings;
+    m_state->db = std::make_unique<CDbMgr>();
+    CDbMgr& db = *m_state->db;
+    // The worker shows nothing itself; its errors reach the user through the notice.
+    db.SetOptions(db.GetOptions() & ~static_cast<unsigned>(CDbMgr::OptErrBox));
+    db.SetCommandTimeout(settings.queryTimeout);
+    db.SetTimeout(settings.queryTimeout);
+    m_thread = std::thread(Run, m_state);
+}
+
+COdbcOutputWorker::~COdbcOutputWorker() {
+    Stop(m_state->settings.closeWait);
+}
+
+void COdbcOutputWorker::Post(const std::string& historyPath, const std::string& line) {
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        if (m_state->closed) {
+            LOGTRACE("KRNMgr", 1, "ODBC event output closed: the event stays in the history only");
+            return;
+        }
+        m_state->queue.push_back({historyPath, line});
+        m_state->lastHistory = historyPath;
+    }
+    m_state->wake.notify_one();
+}
+
+bool COdbcOutputWorker::InOutage(std::string& message) const {
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    if (m_state->outage) message = m_state->outageText;
+    return m_state->outage;
+}
+
+bool COdbcOutputWorker::TakeOutageNotice(std::string& message) {
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    if (!m_state->noticeDue) return false;
+    m_state->noticeDue = false;
+    message = m_state->outageText;
+    return true;
+}
+
+int COdbcOutputWorker::Pending() const {
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    return static_cast<int>(m_state->queue.size());
+}
+
+bool COdbcOutputWorker::WaitIdle(int ms) const {
+    std::unique_lock<std::mutex> guard(m_state->lock);
+    return m_state->idle.wait_for(guard, std::chrono::milliseconds(ms),
+                                  [this] { return m_state->queue.empty() && !m_state->outage; });
+}
+
+bool COdbcOutputWorker::Stop(int waitSeconds) {
+    if (!m_thread.joinable()) return true;
+    std::unique_lock<std::mutex> guard(m_state->lock);
+    m_state->closed = true;
+    m_state->stop = true;
+    m_state->wake.notify_all();
+    const bool ended = m_state->idle.wait_for(guard, std::chrono::seconds(std::max(waitSeconds, 0)),
+                                              [this] { return m_state->finished; });
+    const int left = static_cast<int>(m_state->queue.size());
+    guard.unlock();
+    if (ended) {
+        m_thread.join();
+        if (left)
+            LOGTRACE("KRNMgr", 1,
+                     "ODBC event output closed with %d events not written: they are caught up "
+                     "from the history at the next open",
+                     left);
+        return true;
+    }
+    // Inside a driver call that does not return: the thread owns what it uses and ends when
+    // the call comes back, writing nothing more (the next open catches the table up).
+    guard.lock();
+    m_state->abandoned = true;
+    guard.unlock();
+    LOGTRACE("KRNMgr", 1,
+             "ODBC event output still waiting for the server after %d s: %d events are left to "
+             "the catch-up at the next open",
+             waitSeconds, left);
+    m_thread.detach();
+    return false;
+}
+
+namespace {
+
+// Connects the worker's manager and checks the table. 0 or -1 with the message.
+int Connect(CDbMgr& db, const std::string& conn, CTxt& err) {
+    db.Close();
+    if (db.OpenConnection(0, err, nullptr, conn.c_str()) < 0) return -1;
+    if (!db.FindTable("Events")) {
+        err = "The ODBC event database has no table Events";
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
+    CDbMgr* db = s->db.get();
+    bool connected = false;
+    bool catchUp = false;  // a connection after a failure first catches the table up
+    int delay = 1;
+    Clock::time_point nextTry = Clock::now();
+    CTxt err;
+
+    // Enters the outage after a failure (err), under the lock; the back-off starts or grows.
+    auto fail = [&] {
+        connected = false;
+        catchUp = true;
+        nextTry = Clock::now() + std::chrono::seconds(delay);
+        delay = std::min(delay * 2, std::max(s->settings.retryMax, 1));
+        if (s->outage) return;
+        s->outage = true;
+        s->noticeDue = true;
+        s->outageText = static_cast<const char*>(err);
+        LOGTRACE("KRNMgr", 1,
+                 "ODBC event output: %s - events are kept and written when this is possible again",
+                 static_cast<const char*>(err));
+        s->idle.notify_all();
+    };
+
+    // After a failure: the histories of the queued lines first, then the queue, neither adding
+    // an event the table has.
+    auto recover = [&]() -> int {
+        std::vector<std::string> histories;
+        {
+            std::lock_guard<std::mutex> guard(s->lock);
+            for (const State::Line& l : s->queue)
+                if (std::find(histories.begin(), histories.end(), l.history) == histories.end())
+                    histories.push_back(l.history);
+            if (!s->lastHistory.empty() &&
+                std::find(histories.begin(), histories.end(), s->lastHistory) == histories.end())
+                histories.push_back(s->lastHistory);
+        }
+        CEventKeySet keys;
+        if (ReadEventTableKeys(db, keys, err) < 0) return -1;
+        std::vector<std::string> addedKeys;
+        for (const std::string& h : histories) {
+            CTxt historyErr;
+            const int rc =
+                CatchUpFromHistory(db, h.c_str(), keys, &addedKeys, historyErr, &s->stop);
+            if (rc == -1) {  // no history to read: the queue holds what is missing
+                LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
+                         static_cast<const char*>(historyErr));
+            } else if (rc < 0) {
+                err = historyErr;
+                return rc;
+            }
+        }
+        s->added.clear();
+        for (const std::string& k : addedKeys) ++s->added[k];
+        int written = 0;
+        for (;;) {
+            State::Line l;
+            {
+                std::lock_guard<std::mutex> guard(s->lock);
+                if (s->queue.empty()) {
+                    s->outage = false;
+                    s->noticeDue = false;
+                    s->idle.notify_all();
+                    break;
+                }
+                l = s->queue.front();
+            }
+            if (s->stop) return -3;
+            const std::string key = EventKeyOfLine(l.text);
+            if (!key.empty() && keys.count(key)) {
+                auto it = s->added.find(key);
+                if (it != s->added.end() && --it->second == 0) s->added.erase(it);
+            } else {
+                if (WriteEventRowFromLine(db, l.text, err) < 0) return -2;
+                if (!key.empty()) keys.insert(key);
+                ++written;
+            }
+            std::lock_guard<std::mutex> guard(s->lock);
+            s->queue.pop_front();
+        }
+        LOGTRACE("KRNMgr", 1, "ODBC event output back: %d events from the history, %d kept rows",
+                 static_cast<int>(addedKeys.size()), written);
+        return 0;
+    };
+
+    std::unique_lock<std::mutex> guard(s->lock);
+    for (;;) {
+        // Stopping: the queue is written unless the source is known to be away.
+        if (s->stop && (s->queue.empty() || (!connected && catchUp) || s->abandoned)) break;
+        if (!connected) {
+            if (Clock::now() < nextTry) {
+                s->wake.wait_until(guard, nextTry, [&] { return s->stop.load(); });
+                continue;
+            }
+            guard.unlock();
+            int rc = Connect(*db, s->conn, err);
+            if (rc == 0 && catchUp) rc = recover();
+            guard.lock();
+            if (rc == -3) break;  // stopped during the catch-up
+            if (rc < 0) {
+                fail();
+                continue;
+            }
+            connected = true;
+            catchUp = false;
+            delay = 1;
+            continue;
+        }
+        if (s->queue.empty()) {
+            s->idle.notify_all();
+            s->wake.wait(guard, [&] { return s->stop || !s->queue.empty(); });
+            continue;
+        }
+        const std::string line = s->queue.front().text;
+        guard.unlock();
+        const int rc = WriteLine(s->added, db, line, err);
+        guard.lock();
+        if (rc < 0) {
+            fail();
+            continue;
+        }
+        s->queue.pop_front();
+        if (s->queue.empty()) s->idle.notify_all();
+    }
+    guard.unlock();
+    db->Close();
+    guard.lock();
+    s->finished = true;
+    s->idle.notify_all();
+}

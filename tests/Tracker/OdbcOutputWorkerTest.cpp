@@ -1,0 +1,184 @@
+// The ODBC event output against a PostgreSQL server of the test's own that hangs (stopped
+// processes) or dies while the user clicks: clicks never wait for it, and once it is back the
+// table holds every event of the history exactly once, also after the document is opened again.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/Ini.h"
+#include "Database/DbMgr.h"
+#include "Tracker/OdbcOutputWorker.h"
+#include "Tracker/TaskDocument.h"
+#include "tests/Tracker/EventTablesSupport.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Ms = std::chrono::milliseconds;
+
+// The rate as a double: the manager reads numeric texts with more than two decimals wrongly.
+const char kRows[] =
+    "SELECT EvtUser, EvtCategory, EvtItemName, EvtStart, EvtEnd, EvtDuration_Min, "
+    "EvtDuration_Sec, EvtLevel, EvtType, CAST(EvtRate AS double precision), EvtItemPath FROM "
+    "Events";
+const char* const kItems[] = {"Work/Project1/", "Consulting/ClientA/", "Consulting/ClientB/"};
+
+class OdbcOutputWorkerTest : public HomeTest {
+  protected:
+    OdbcOutputWorkerTest() : clock(LocalTime(2008, 3, 3, 9, 0, 0)) {
+        ResetAppDirCache();
+        WriteFileText(home.File("A.krn"), ReadFileText(CHRONOTALLY_TEST_DATA "/tracker/tasks.krn"));
+        IniWriteYesNo("KRNMgr", "EventsMDB", 0);
+        IniWriteYesNo("KRNMgr", "EventsSS", 1);
+        IniWriteTxt("KRNMgr", "DBConn", pg.ConnectionString().c_str());
+        IniWriteTxt("KRNMgr", "OdbcRetryMax", "2");
+        IniWriteTxt("KRNMgr", "OdbcCloseWait", "1");
+    }
+    ~OdbcOutputWorkerTest() override {
+        doc.reset();
+        pg.Signal(SIGCONT);  // never leave a stopped server behind
+    }
+
+    void Open() {
+        doc = std::make_unique<CTaskDocument>();
+        doc->model.userId = "u1";
+        ASSERT_EQ(doc->OnOpenDocument(home.File("A.krn").c_str()), 1);
+        ASSERT_NE(doc->model.odbcWorker, nullptr);
+    }
+
+    // n clicks a minute apart; the slowest one.
+    Ms Clicks(int n) {
+        Ms slowest{0};
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(60);
+            CTaskItem* item = doc->model.FindItemByPath(1, kItems[clicks++ % 3]);
+            EXPECT_NE(item, nullptr);
+            if (!item) break;
+            const auto start = std::chrono::steady_clock::now();
+            doc->model.Select(item, 1);
+            slowest = std::max(
+                slowest, std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start));
+        }
+        return slowest;
+    }
+
+    std::vector<EventRow> ServerRows() {
+        CDbMgr server;
+        if (!OpenDb(server, pg.ConnectionString(), true)) return {};
+        return TableRows(server, kRows);
+    }
+
+    // Waits for the server to hold n rows.
+    bool WaitForRows(size_t n) {
+        for (int i = 0; i < 300; ++i) {
+            if (ServerRows().size() == n) return true;
+            std::this_thread::sleep_for(Ms(100));
+        }
+        return false;
+    }
+
+    std::vector<EventRow> History() { return HistoryRows(home.File("A.csv")); }
+
+    CPgServer pg;
+    CScopedTimeZone tz{"America/New_York"};
+    CFixedClock clock;
+    CScriptedUiHost ui;
+    std::unique_ptr<CTaskDocument> doc;
+    int clicks = 0;
+};
+
+// Stopped server processes answer nothing and close nothing: the worker waits inside the
+// driver, the clicks do not; when they go on, every event arrives once and in order.
+TEST_F(OdbcOutputWorkerTest, AHungServerHoldsUpNoClick) {
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    Open();
+    Clicks(3);
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
+    ASSERT_EQ(ServerRows(), History());
+
+    ASSERT_TRUE(pg.Signal(SIGSTOP));
+    const Ms slowest = Clicks(50);
+    RecordProperty("slowest_click_ms_server_stopped", static_cast<int>(slowest.count()));
+    EXPECT_LT(slowest.count(), 50);
+    EXPECT_GE(doc->model.odbcWorker->Pending(), 49);
+    ASSERT_TRUE(pg.Signal(SIGCONT));
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
+    EXPECT_EQ(History().size(), 53u);  // Login and 52 intervals
+    EXPECT_EQ(ServerRows(), History());
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+}
+
+// Closing the document while the server hangs waits OdbcCloseWait seconds, not for the
+// server; the rows left behind come from the history at the next open.
+TEST_F(OdbcOutputWorkerTest, ClosingWhileTheServerHangsLeavesTheRowsToTheNextOpen) {
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    Open();
+    Clicks(2);
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
+    const size_t before = ServerRows().size();
+
+    ASSERT_TRUE(pg.Signal(SIGSTOP));
+    Clicks(5);
+    const auto start = std::chrono::steady_clock::now();
+    doc.reset();  // Logout
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_TRUE(pg.Signal(SIGCONT));
+    // The row the worker was writing when it was left goes in; nothing after it.
+    ASSERT_TRUE(WaitForRows(before + 1));
+    std::this_thread::sleep_for(Ms(500));
+    EXPECT_EQ(ServerRows().size(), before + 1);
+
+    Open();
+    Clicks(1);
+    doc.reset();
+    EXPECT_EQ(History().size(), 12u);  // Login, 7 intervals, Logout, Login, 1, Logout
+    EXPECT_EQ(ServerRows(), History());
+}
+
+// A server that is gone costs the clicks nothing and is told once; back again, it gets the
+// events it missed, none twice, and opening the document again adds nothing.
+TEST_F(OdbcOutputWorkerTest, AServerThatDiesGetsItsRowsOnceWhenItIsBack) {
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    Open();
+    Clicks(3);
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
+
+    ASSERT_TRUE(pg.Signal(SIGKILL));
+    const Ms slowest = Clicks(50);
+    RecordProperty("slowest_click_ms_server_gone", static_cast<int>(slowest.count()));
+    EXPECT_LT(slowest.count(), 50);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("events are kept and written when this is possible again"),
+              std::string::npos)
+        << ui.boxes[0].text;
+    EXPECT_EQ(ui.boxes[0].text.find(pg.Password()), std::string::npos);
+    ASSERT_EQ(ui.statusTexts.size(), 1u);
+    std::string cause;
+    EXPECT_TRUE(doc->model.odbcWorker->InOutage(cause));
+    EXPECT_NE(ui.boxes[0].text.find(cause), std::string::npos);
+
+    ASSERT_TRUE(pg.Restart()) << ReadFileText(pg.Folder() + "/tools.log")
+                              << ReadFileText(pg.Folder() + "/server.log");
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
+    EXPECT_FALSE(doc->model.odbcWorker->InOutage(cause));
+    Clicks(2);
+    doc.reset();
+    EXPECT_EQ(History().size(), 57u);  // Login, 55 intervals, Logout
+    EXPECT_EQ(ServerRows(), History());
+
+    Open();
+    doc.reset();
+    EXPECT_EQ(ServerRows(), History());
+    EXPECT_EQ(History().size(), 59u);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+}  // namespace
