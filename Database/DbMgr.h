@@ -47,6 +47,9 @@ class CDbMgr : public CValueStrArray {
         OptRollBack = 0x4000,
         OptShowSetField = 0x20000,
         OptCacheExeThread = 0x80000,
+        // File database: a commit does not wait for the disk. It survives a crash or kill of
+        // the program at once; a power loss may undo the last commits (never corrupt the file).
+        OptNoCommitSync = 0x100000,
     };
     static constexpr const char* kCacheFile = "CacheDbStruct.xml";
 

@@ -132,7 +132,9 @@ int CDbMgr::OpenDao(const char* path, CTxt& err) {
         if ((m_Opt & OptCreateMdb) && access(path, F_OK) != 0) {
             if (CDbUtil::CreateMDB(this, path, 0, err) < 0) return -3;
         }
-        std::unique_ptr<CSqlConnection> conn = OpenSQLiteConnection(path, false, e);
+        const ESqliteSync sync =
+            (m_Opt & OptNoCommitSync) ? ESqliteSync::Normal : ESqliteSync::Full;
+        std::unique_ptr<CSqlConnection> conn = OpenSQLiteConnection(path, false, e, sync);
         if (!conn) {
             CDbUtil::ReportDaoError(CDbDaoError::FromSql(e), 0x2, msg);
             DbFormat(err, "Could not open database Loc=%s (%s)", path, DbStr(msg));

@@ -30,7 +30,9 @@ class CSqlStatement {
     // Ends the current result; bound values stay for the next Execute.
     virtual void CloseCursor() = 0;
 
-    // Result columns (after Execute; a query's columns are also known after Prepare).
+    // Result columns (after Execute; a query's columns are also known after Prepare, though a
+    // statement kept by an SQLite connection shows a schema change by another one only after
+    // Execute).
     virtual int ColumnCount() const = 0;
     virtual const CSqlColumnInfo& Column(int index) const = 0;  // 0-based
     // Case-insensitive lookup of a result column; -1 when absent.
@@ -87,11 +89,20 @@ class CSqlConnection {
     virtual const CSqlError& LastError() const = 0;
 };
 
+// How far a commit on an SQLite connection waits for the disk (a setting of the connection).
+// Full: every commit is synced, so it survives a power loss. Normal: a commit reaches the
+// operating system at once and survives a crash or kill of the process; the log is synced at
+// each checkpoint only, so a power loss may undo the last commits, never corrupt the file.
+enum class ESqliteSync { Full, Normal };
+
 // Opens an SQLite database file: journal in WAL mode, foreign keys enforced, a busy time-out of
 // a few seconds. Without createIfMissing a missing file is an error (SQLSTATE 08001) and nothing
-// is created. Null on failure, with err set.
+// is created. Null on failure, with err set. Statements prepared on the connection are kept
+// when released and handed out again for the same text, so a statement repeated per row is
+// compiled once.
 std::unique_ptr<CSqlConnection> OpenSQLiteConnection(const std::string& path, bool createIfMissing,
-                                                     CSqlError& err);
+                                                     CSqlError& err,
+                                                     ESqliteSync sync = ESqliteSync::Full);
 
 // Opens an ODBC source through the driver manager with a connection string ("DSN=..." or
 // "Driver=...;..."), never prompting; timeoutSeconds limits the login (0: the driver's default).

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "Platform/Sql/SqlConnection.h"
@@ -17,6 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const int kBusyTimeoutMs = 5000;
+// Released statements kept per connection for their text to be prepared again.
+const size_t kIdleStatements = 16;
 
 bool StartsWithNoCase(const char* text, const char* prefix) {
     return strncasecmp(text, prefix, strlen(prefix)) == 0;
@@ -65,6 +68,13 @@ void SetFromDb(CSqlError& err, sqlite3* db, int rc) {
     err.Set(StateOf(ext, msg), ext, msg);
 }
 
+// Whether a statement changes the schema (its kept statements are then prepared afresh).
+bool IsSchemaChange(const char* sql) {
+    while (isspace(static_cast<unsigned char>(*sql))) ++sql;
+    return StartsWithNoCase(sql, "CREATE") || StartsWithNoCase(sql, "ALTER") ||
+           StartsWithNoCase(sql, "DROP");
+}
+
 // Deadline of a running statement, checked by the progress handler.
 int ProgressCheck(void* arg) {
     auto* deadline = static_cast<Clock::time_point*>(arg);
@@ -73,10 +83,54 @@ int ProgressCheck(void* arg) {
 
 class CSqliteStatement;
 
+// Statements released on a connection, kept for their text to be prepared again. Shared with
+// the statements, so one released after its connection closed is simply finalized.
+struct CIdleStatements {
+    bool closed = false;
+    std::deque<std::pair<std::string, sqlite3_stmt*>> list;
+
+    // Takes back a statement that is done with: reset, without bound values (the oldest kept
+    // one goes when there are too many).
+    void Release(std::string sql, sqlite3_stmt* stmt) {
+        if (closed) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        list.emplace_back(std::move(sql), stmt);
+        if (list.size() > kIdleStatements) {
+            sqlite3_finalize(list.front().second);
+            list.pop_front();
+        }
+    }
+    // A kept statement for sql, taken out of the list; null when there is none.
+    sqlite3_stmt* Take(const std::string& sql) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            if (it->first != sql) continue;
+            sqlite3_stmt* stmt = it->second;
+            list.erase(std::next(it).base());
+            return stmt;
+        }
+        return nullptr;
+    }
+    void Clear() {
+        for (auto& idle : list) sqlite3_finalize(idle.second);
+        list.clear();
+    }
+    void Close() {
+        Clear();
+        closed = true;
+    }
+};
+
 class CSqliteConnection : public CSqlConnection {
   public:
     explicit CSqliteConnection(sqlite3* db) : m_db(db) {}
-    ~CSqliteConnection() override { sqlite3_close_v2(m_db); }
+    ~CSqliteConnection() override {
+        m_idle->Close();
+        sqlite3_close_v2(m_db);  // waits for statements still out, if any
+    }
 
     ESqlEngine Engine() const override { return ESqlEngine::SQLite; }
     std::string DbmsName() const override { return "SQLite"; }
@@ -112,18 +166,22 @@ class CSqliteConnection : public CSqlConnection {
     // Rows of a catalog query with one text parameter.
     int Query(const char* sql, const std::string& arg, std::vector<std::vector<CSqlValue>>& rows);
 
+    const std::shared_ptr<CIdleStatements>& Idle() const { return m_idle; }
+
   private:
     sqlite3* m_db;
     int m_timeout = 0;
     CSqlError m_err;
+    std::shared_ptr<CIdleStatements> m_idle = std::make_shared<CIdleStatements>();
 };
 
 class CSqliteStatement : public CSqlStatement {
   public:
-    CSqliteStatement(CSqliteConnection* conn, sqlite3_stmt* stmt) : m_conn(conn), m_stmt(stmt) {
+    CSqliteStatement(CSqliteConnection* conn, sqlite3_stmt* stmt, std::string sql)
+        : m_conn(conn), m_idle(conn->Idle()), m_stmt(stmt), m_sql(std::move(sql)) {
         DescribeColumns();
     }
-    ~CSqliteStatement() override { sqlite3_finalize(m_stmt); }
+    ~CSqliteStatement() override { m_idle->Release(std::move(m_sql), m_stmt); }
 
     int ParamCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
     int Bind(int index, const CSqlValue& value) override;
@@ -156,7 +214,10 @@ class CSqliteStatement : public CSqlStatement {
     }
 
     CSqliteConnection* m_conn;
+    std::shared_ptr<CIdleStatements> m_idle;
     sqlite3_stmt* m_stmt;
+    std::string m_sql;    // the text it was prepared from
+    int m_described = 0;  // the engine's count of new preparations when columns were read
     std::vector<CSqlColumnInfo> m_columns;
     State m_state = State::Idle;
     Clock::time_point m_started;
@@ -165,6 +226,7 @@ class CSqliteStatement : public CSqlStatement {
 };
 
 void CSqliteStatement::DescribeColumns() {
+    m_described = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
     int n = sqlite3_column_count(m_stmt);
     m_columns.resize(n);
     for (int i = 0; i < n; ++i) {
@@ -217,6 +279,10 @@ int CSqliteStatement::Execute() {
     m_changes = -1;
     m_started = Clock::now();
     int rc = m_conn->Step(m_stmt, m_started);
+    // A schema change makes the engine prepare the statement again, maybe with new columns.
+    if (sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != m_described ||
+        static_cast<int>(m_columns.size()) != sqlite3_column_count(m_stmt))
+        DescribeColumns();
     if (rc == SQLITE_ROW) {
         m_state = State::FirstRow;
         m_changes = 0;
@@ -225,8 +291,7 @@ int CSqliteStatement::Execute() {
     if (rc != SQLITE_DONE) return Fail(rc);
     m_state = State::Done;
     m_changes = sqlite3_stmt_readonly(m_stmt) ? 0 : sqlite3_changes64(m_conn->Db());
-    // A schema change may give a statement new columns.
-    if (static_cast<int>(m_columns.size()) != sqlite3_column_count(m_stmt)) DescribeColumns();
+    if (IsSchemaChange(m_sql.c_str())) m_idle->Clear();
     return 0;
 }
 
@@ -297,6 +362,7 @@ int64_t CSqliteConnection::Execute(const std::string& sql) {
             return -1;
         }
         changes = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes64(m_db);
+        if (IsSchemaChange(sqlite3_sql(stmt))) m_idle->Clear();
         sqlite3_finalize(stmt);
     }
     return changes;
@@ -304,6 +370,9 @@ int64_t CSqliteConnection::Execute(const std::string& sql) {
 
 std::unique_ptr<CSqlStatement> CSqliteConnection::Prepare(const std::string& sql) {
     m_err.Clear();
+    // A kept statement is prepared again by the engine itself should the schema have changed.
+    if (sqlite3_stmt* idle = m_idle->Take(sql))
+        return std::make_unique<CSqliteStatement>(this, idle, sql);
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
@@ -321,7 +390,7 @@ std::unique_ptr<CSqlStatement> CSqliteConnection::Prepare(const std::string& sql
         m_err.Set("42000", SQLITE_ERROR, "Only one statement can be prepared at a time");
         return nullptr;
     }
-    return std::make_unique<CSqliteStatement>(this, stmt);
+    return std::make_unique<CSqliteStatement>(this, stmt, sql);
 }
 
 int CSqliteConnection::Query(const char* sql, const std::string& arg,
@@ -434,12 +503,15 @@ bool FileExists(const std::string& path) {
 }
 
 // Applies the settings every connection needs; false with err set when the file is no database.
-bool Configure(sqlite3* db, CSqlError& err) {
+bool Configure(sqlite3* db, ESqliteSync sync, CSqlError& err) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     // WAL with full sync: a committed transaction survives a crash of the process or machine.
-    static const char* const pragmas[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                                          "PRAGMA foreign_keys=ON"};
+    // With normal sync it survives a crash of the process; the file is never corrupted.
+    const char* const pragmas[] = {
+        "PRAGMA journal_mode=WAL",
+        sync == ESqliteSync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
+        "PRAGMA foreign_keys=ON"};
     for (const char* p : pragmas) {
         char* msg = nullptr;
         int rc = sqlite3_exec(db, p, nullptr, nullptr, &msg);
@@ -456,7 +528,7 @@ bool Configure(sqlite3* db, CSqlError& err) {
 }  // namespace
 
 std::unique_ptr<CSqlConnection> OpenSQLiteConnection(const std::string& path, bool createIfMissing,
-                                                     CSqlError& err) {
+                                                     CSqlError& err, ESqliteSync sync) {
     err.Clear();
     if (path.empty()) {
         err.Set("08001", SQLITE_CANTOPEN, "No database file given");
@@ -475,7 +547,7 @@ std::unique_ptr<CSqlConnection> OpenSQLiteConnection(const std::string& path, bo
         sqlite3_close_v2(db);
         return nullptr;
     }
-    if (!Configure(db, err)) {
+    if (!Configure(db, sync, err)) {
         err.message += ": " + path;
         sqlite3_close_v2(db);
         return nullptr;
