@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <climits>
 #include <cstring>
 
 #include "Database/DbError.h"
@@ -21,7 +22,10 @@ void Column(const char* row, int column, CTxt& out) {
         ++p;
     }
     const char* end = strchr(p, '\t');
-    out.SetTxtFixLen(p, end ? static_cast<int>(end - p) : static_cast<int>(strlen(p)));
+    if (!end) end = p + strlen(p);
+    // Trailing blanks are not part of the value.
+    while (end > p && end[-1] == ' ') --end;
+    out.SetTxtFixLen(p, static_cast<int>(end - p));
 }
 
 }  // namespace
@@ -31,7 +35,11 @@ CDbTextRecordSet::CDbTextRecordSet() {
 }
 
 void CDbTextRecordSet::Clear() {
-    Rows.RemoveAll();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_shared.clear();
+    m_blocks.clear();
+    m_blockFree = 0;
     Texts.RemoveAll();
     Ptrs.RemoveAll();
     CurRow = -1;
@@ -42,10 +50,48 @@ void CDbTextRecordSet::ClearAll() {
     FieldNames.RemoveAll();
 }
 
+namespace {
+
+constexpr size_t kBlockBytes = 1u << 20;
+
+}  // namespace
+
+char* CDbTextRecordSet::Allocate(size_t len) {
+    if (len + 1 > kBlockBytes / 4) {
+        // A long row gets a block of its own; the block being filled stays last.
+        const auto at = m_blockFree == 0 ? m_blocks.end() : m_blocks.end() - 1;
+        return m_blocks.insert(at, std::unique_ptr<char[]>(new char[len + 1]))->get();
+    }
+    if (len + 1 > m_blockFree) {
+        m_blocks.emplace_back(new char[kBlockBytes]);
+        m_blockFree = kBlockBytes;
+    }
+    char* p = m_blocks.back().get() + (kBlockBytes - m_blockFree);
+    m_blockFree -= len + 1;
+    return p;
+}
+
 int CDbTextRecordSet::AddRow(const char* text) {
-    int i = Rows.Add(text ? text : "");
-    if (i >= 0) CurRow = i;
-    return i;
+    return text ? AddRow(text, strlen(text), false) : AddRow("", 0, false);
+}
+
+int CDbTextRecordSet::AddRow(const char* text, size_t len, bool shared) {
+    if (m_rows.size() >= static_cast<size_t>(INT_MAX)) return -1;
+    const char* row = nullptr;
+    if (shared) {
+        auto it = m_shared.find(std::string_view(text, len));
+        if (it != m_shared.end()) row = it->second;
+    }
+    if (!row) {
+        char* p = Allocate(len);
+        memcpy(p, text, len);
+        p[len] = 0;
+        row = p;
+        if (shared) m_shared.emplace(std::string_view(p, len), p);
+    }
+    m_rows.push_back(row);
+    CurRow = static_cast<int>(m_rows.size()) - 1;
+    return CurRow;
 }
 
 int CDbTextRecordSet::AddFieldName(const char* name) {
@@ -53,8 +99,8 @@ int CDbTextRecordSet::AddFieldName(const char* name) {
 }
 
 const char* CDbTextRecordSet::GetRow(int index) const {
-    if (index < 0 || index >= Rows.GetSize()) return nullptr;
-    return Rows.GetAtTxt(index);
+    if (index < 0 || index >= GetRowCount()) return nullptr;
+    return m_rows[static_cast<size_t>(index)];
 }
 
 int CDbTextRecordSet::LoadFromRecordSet(CDbRecordSet& rs, CTxt& err) {
@@ -77,12 +123,12 @@ int CDbTextRecordSet::LoadFromRecordSet(CDbRecordSet& rs, CTxt& err) {
         }
     }
     CurRow = 0;
-    return Rows.GetSize();
+    return GetRowCount();
 }
 
 int CDbTextRecordSet::SetPos(int index, CTxt& err) {
-    if (index < 0 || index >= Rows.GetSize()) {
-        err.Format("Position %d out of Range (0 ... %d)", index, Rows.GetSize());
+    if (index < 0 || index >= GetRowCount()) {
+        err.Format("Position %d out of Range (0 ... %d)", index, GetRowCount());
         return -1;
     }
     CurRow = index;
@@ -95,12 +141,12 @@ int CDbTextRecordSet::First() {
 }
 
 int CDbTextRecordSet::Last() {
-    CurRow = Rows.GetSize() - 1;
+    CurRow = GetRowCount() - 1;
     return CurRow;
 }
 
 int CDbTextRecordSet::Next() {
-    if (CurRow < Rows.GetSize() - 1) ++CurRow;
+    if (CurRow < GetRowCount() - 1) ++CurRow;
     return CurRow;
 }
 
@@ -110,7 +156,7 @@ int CDbTextRecordSet::Prev() {
 }
 
 int CDbTextRecordSet::IsLast() const {
-    return CurRow >= Rows.GetSize() - 1 ? 1 : 0;
+    return CurRow >= GetRowCount() - 1 ? 1 : 0;
 }
 
 const char* CDbTextRecordSet::GetFieldName(int index) const {
@@ -128,11 +174,11 @@ int CDbTextRecordSet::FindFieldIndex(const char* name) const {
 }
 
 int CDbTextRecordSet::GetFieldValue(int column, CTxt& out) const {
-    if (CurRow < 0 || CurRow >= Rows.GetSize()) {
+    if (CurRow < 0 || CurRow >= GetRowCount()) {
         out.Format("Record %d not found", CurRow);
         return -1;
     }
-    Column(Rows.GetAtTxt(CurRow), column, out);
+    Column(GetRow(CurRow), column, out);
     return out.GetLength();
 }
 
@@ -149,8 +195,8 @@ int CDbTextRecordSet::FindRow(const char* field, const char* value) const {
     int index = FindFieldIndex(field);
     if (index < 0) return -1;
     CTxt cell;
-    for (int i = 0; i < Rows.GetSize(); ++i) {
-        Column(Rows.GetAtTxt(i), index, cell);
+    for (int i = 0; i < GetRowCount(); ++i) {
+        Column(GetRow(i), index, cell);
         if (strcasecmp(cell, value ? value : "") == 0) return i;
     }
     return -2;

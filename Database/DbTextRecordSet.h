@@ -2,6 +2,15 @@
 // CDbTextRecordSet: rows of a query kept in memory as text, one row a text of field values
 // each followed by a TAB, with the field names beside them. The report engine's "Array"
 // reports and the tracker's summaries read it.
+//
+// Rows are kept end to end in large blocks (a report may hold millions of them); a row added
+// as shared is stored once however often it recurs.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "Core/Text/PtrArray.h"
 #include "Core/Text/TxtArray.h"
@@ -14,7 +23,6 @@ class CDbTextRecordSet {
     CDbTextRecordSet(const CDbTextRecordSet&) = delete;
     CDbTextRecordSet& operator=(const CDbTextRecordSet&) = delete;
 
-    CTxtArray Rows;
     CTxtArray FieldNames;
     CTxtArray Texts;  // kept for the report engine
     SPtrArray Ptrs;   // kept for the report engine (initial size and growth 1000)
@@ -27,9 +35,12 @@ class CDbTextRecordSet {
     void Clear();                  // rows and the report engine's arrays; current row -1
     void ClearAll();               // also the field names
     int AddRow(const char* text);  // the new row becomes current; its index
+    // A row of len bytes (no NUL among them). shared: the row is likely to recur (a rule, a
+    // blank line), so equal shared rows are kept once.
+    int AddRow(const char* text, size_t len, bool shared);
     int AddFieldName(const char* name);
     const char* GetRow(int index) const;  // null outside the rows
-    int GetRowCount() const { return Rows.GetSize(); }
+    int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     int GetFieldCount() const { return FieldNames.GetSize(); }
 
     // Position. SetPos outside 0 .. count - 1: "Position %d out of Range (0 ... %d)" in err, -1.
@@ -50,4 +61,13 @@ class CDbTextRecordSet {
     // -2 no such row.
     int FindRow(const char* field, const char* value) const;
     int CopyFieldNames(const CDbTextRecordSet& other);
+
+  private:
+    // Room for len bytes and a NUL in the blocks.
+    char* Allocate(size_t len);
+
+    std::vector<const char*> m_rows;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_blockFree = 0;                                      // bytes left in the last block
+    std::unordered_map<std::string_view, const char*> m_shared;  // views into the blocks
 };

@@ -6,7 +6,9 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Ini.h"
@@ -17,6 +19,7 @@
 #include "Database/DbRecordSet.h"
 #include "Database/DbTextRecordSet.h"
 #include "Database/ReportOwner.h"
+#include "Report/NumberText.h"
 #include "Report/PageFormat/PageWriter.h"
 
 namespace {
@@ -39,7 +42,7 @@ CReportEngine::CReportEngine() : fontFace("Courier New") {}
 
 void CReportEngine::Reset(int keepSettings) {
     page = line = 1;
-    output.clear();
+    ClearOutput();
     summaries.clear();
     recordCount = recordIndex = 0;
     groupValue.Empty();
@@ -120,9 +123,62 @@ CDbTextRecordSet* CReportEngine::GetTextRows() const {
     return dbMgr ? &dbMgr->GetTextRecordSet() : nullptr;
 }
 
-void CReportEngine::AddLine(const char* text, int counted) {
-    output.emplace_back(text ? text : "");
+namespace {
+
+// Held output is written in pieces of about this size.
+constexpr size_t kFlushBytes = 1u << 20;
+
+}  // namespace
+
+void CReportEngine::AddLine(const char* text, size_t len, int counted) {
+    if (len) m_out.append(text, len);
+    m_out += "\r\n";
+    m_outEnds.push_back(m_out.size());
     if (counted) ++line;
+    if (m_out.size() >= kFlushBytes && m_stream.IsOpen()) FlushOutput();
+}
+
+void CReportEngine::ClearOutput() {
+    m_out.clear();
+    m_outEnds.clear();
+    m_linesDone = 0;
+    m_stream.Abort();
+}
+
+void CReportEngine::FlushOutput() {
+    // A paragraph may still move to the next page: its lines stay held.
+    size_t lines = m_outEnds.size();
+    if (paragraphStart >= 0) {
+        const long long first = paragraphStart - m_linesDone;
+        if (first < static_cast<long long>(lines))
+            lines = first > 0 ? static_cast<size_t>(first) : 0;
+    }
+    if (lines == 0) return;
+    const size_t bytes = m_outEnds[lines - 1];
+    m_stream.Write(m_out.data(), bytes);
+    m_out.erase(0, bytes);
+    m_outEnds.erase(m_outEnds.begin(), m_outEnds.begin() + static_cast<long>(lines));
+    for (size_t& end : m_outEnds) end -= bytes;
+    m_linesDone += static_cast<long long>(lines);
+}
+
+int CReportEngine::FinishOutput(int fd, CTxt& err) {
+    if (fd >= 0) {
+        if (WriteAll(fd, m_out.data(), static_cast<long long>(m_out.size())) != 0) {
+            err.Format("Cannot write to stream %d (%s)", fd, std::strerror(errno));
+            return -10;
+        }
+    } else {
+        if (!m_stream.IsOpen() && m_stream.Open(fileName, err) < 0) return -10;
+        m_stream.Write(m_out.data(), m_out.size());
+        if (m_stream.Commit(err) < 0) return -10;
+    }
+    m_linesDone += static_cast<long long>(m_outEnds.size());
+    m_out.clear();
+    m_out.shrink_to_fit();
+    m_outEnds.clear();
+    m_outEnds.shrink_to_fit();
+    return 0;
 }
 
 int CReportEngine::Event(int code, const char* text, CDbRecordSet* rs, CTxt& err) {
@@ -141,11 +197,11 @@ int CReportEngine::PrintList(CTxtArray& list, CDbRecordSet* rs, int counted, CTx
             return -1;
         }
     }
-    CTxt out;
     for (int i = 0; i < list.GetSize(); ++i) {
-        const int rc = ExpandTemplate(list.GetAtTxt(i), rs, plainMode, out, err);
+        m_lineBuf.clear();
+        const int rc = Expand(list.GetAtTxt(i), rs, plainMode, 0, m_lineBuf, err);
         if (rc < 0) return rc;
-        AddLine(out, counted);
+        AddLine(m_lineBuf, counted);
     }
     return 0;
 }
@@ -156,12 +212,20 @@ int CReportEngine::CheckPage(CDbRecordSet* rs, CTxt& err) {
 
 int CReportEngine::PageBreak(CDbRecordSet* rs, CTxt& err) {
     std::vector<std::string> kept;
-    if (paragraphStart >= 0 && paragraphStart <= static_cast<int>(output.size())) {
-        kept.assign(output.begin() + paragraphStart, output.end());
-        output.erase(output.begin() + paragraphStart, output.end());
+    const long long first = paragraphStart - m_linesDone;
+    if (paragraphStart >= 0 && first >= 0 && first <= static_cast<long long>(m_outEnds.size())) {
+        // The paragraph's lines leave the page and follow the next page's heads.
+        const size_t from = static_cast<size_t>(first);
+        for (size_t i = from; i < m_outEnds.size(); ++i) {
+            const size_t begin = i == 0 ? 0 : m_outEnds[i - 1];
+            kept.emplace_back(m_out, begin, m_outEnds[i] - begin - 2);
+        }
+        m_out.resize(from == 0 ? 0 : m_outEnds[from - 1]);
+        m_outEnds.resize(from);
         LOGTRACE("Report", 1, "%s-P, P/L=%2d/%3d: Paragraph Cache, Lines=%d, Idx=%d to %d",
                  static_cast<const char*>(name), page, line, static_cast<int>(kept.size()),
-                 paragraphStart, static_cast<int>(output.size() + kept.size()));
+                 paragraphStart,
+                 static_cast<int>(GetLineCount() + static_cast<long long>(kept.size())));
     }
     if (Event(RPT_EVT_PAGE_END, name, rs, err) < 0) return -2;
     if (PrintList(foots, rs, 0, err) < 0) return -1;
@@ -172,7 +236,7 @@ int CReportEngine::PageBreak(CDbRecordSet* rs, CTxt& err) {
     Event(RPT_EVT_PAGE_BEGIN, name, rs, err);
     if (PrintList(heads, rs, 1, err) < 0) return -2;
     if (!kept.empty()) {
-        for (const std::string& l : kept) AddLine(l.c_str(), 1);
+        for (const std::string& l : kept) AddLine(l, 1);
         LOGTRACE("Report", 1, "%s-P, P/L=%2d/%3d: Paragraph Shift, Lines=%d",
                  static_cast<const char*>(name), page, line, static_cast<int>(kept.size()));
         paragraphStart = -1;
@@ -190,9 +254,18 @@ void CReportEngine::Progress(int index) {
         return;
     }
     const double pct = recordCount > 1 ? (index + 1) * 100.0 / (recordCount + 1) : 50.0;
-    CTxt step, err;
-    step.Format("%.2f\t%d of %d - %s", pct, index, recordCount, static_cast<const char*>(text));
-    Event(RPT_EVT_PROGRESS, step, recordset, err);
+    // "%.2f\t%d of %d - %s", once per row: made by hand.
+    std::string& step = m_progressStep;
+    step.clear();
+    AppendFixed2(step, pct);
+    step += '\t';
+    AppendInt(step, index);
+    step += " of ";
+    AppendInt(step, recordCount);
+    step += " - ";
+    step += static_cast<const char*>(text);
+    CTxt err;
+    Event(RPT_EVT_PROGRESS, step.c_str(), recordset, err);
 }
 
 void CReportEngine::FinishProgress() {
@@ -239,7 +312,13 @@ int CReportEngine::Run(CDbRecordSet* rs, const char* target, int plain, CTxt& er
         fileName = target;
         MakeDirPath(target, 1);
     }
-    if (clearOutput == 1) output.clear();
+    if (clearOutput == 1) ClearOutput();
+    m_stream.Abort();
+    // A file target gets the lines as they come; a failure to open it shows at the end.
+    if (fd < 0) {
+        CTxt openErr;
+        m_stream.Open(fileName, openErr);
+    }
     if (!plainMode) {
         std::string head;
         AppendPageFontDefault(head, fontSize, fontFace);
@@ -295,11 +374,10 @@ int CReportEngine::Run(CDbRecordSet* rs, const char* target, int plain, CTxt& er
     }
     if (!plainMode) AddLine(kPageEndLine, 0);
 
-    if (rc >= 0) {
-        const int w = fd >= 0 ? CPageWriter::WritePageLines(fd, output, err)
-                              : CPageWriter::WritePageFile(fileName, output, err);
-        if (w < 0) rc = -10;
-    }
+    if (rc >= 0)
+        rc = FinishOutput(fd, err);
+    else
+        m_stream.Abort();
     FinishProgress();
     if (rc >= 0) rc = 0;
     return rc;

@@ -8,14 +8,18 @@
 // program answers variables, custom group rows and conditions, and shows progress, through the
 // manager's CReportOwner.
 //
-// The output is kept in a list and written to the page file only after a successful run,
-// through a temporary file renamed over the target, so a viewer never sees half a report.
+// The output goes to a temporary file beside the target in pieces as the lines are made (an
+// open paragraph is held back until its page is settled); the file is renamed over the target
+// only after a successful run, so a viewer never sees half a report. For a caller's open
+// descriptor the whole output is held and written at the end.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Core/Text/Txt.h"
 #include "Core/Text/TxtArray.h"
+#include "Report/PageFormat/PageWriter.h"
 
 class CDbMgr;
 class CDbRecordSet;
@@ -72,7 +76,10 @@ class CReportEngine {
     CDbMgr* GetDbMgr() const { return dbMgr; }
     // The manager's text record set (null without a manager).
     CDbTextRecordSet* GetTextRows() const;
-    const std::vector<std::string>& GetOutput() const { return output; }
+    // The lines of the last run (or of the one in progress), written or not.
+    long long GetLineCount() const {
+        return m_linesDone + static_cast<long long>(m_outEnds.size());
+    }
     // The row text of the custom group row being printed.
     const char* GetGroupValue() const { return groupValue; }
 
@@ -86,7 +93,7 @@ class CReportEngine {
     int lineLimit = 72;  // the page breaks when line reaches it
     int linesPerPage = 72;
     int grouped = 0;
-    int paragraphStart = -1;  // output index where the open paragraph began
+    int paragraphStart = -1;  // line number (from 0) of the run where the open paragraph began
     int progressExternal = 1;
     int plainMode = 0;
     int fontSize = 12;  // the font's character height is -fontSize
@@ -97,7 +104,6 @@ class CReportEngine {
     CDbMgr* dbMgr = nullptr;
     CDbRecordSet* recordset = nullptr;
     CDbTextRecordSet* textRows = nullptr;
-    std::vector<std::string> output;
     std::vector<CReportSummary> summaries;
     int recordCount = 0;
     int recordIndex = 0;
@@ -107,7 +113,25 @@ class CReportEngine {
 
   private:
     // One output line; counted lines advance the line counter.
-    void AddLine(const char* text, int counted);
+    void AddLine(const char* text, int counted) { AddLine(text, text ? strlen(text) : 0, counted); }
+    void AddLine(const std::string& text, int counted) {
+        AddLine(text.data(), text.size(), counted);
+    }
+    void AddLine(const char* text, size_t len, int counted);
+    // Empties the held output.
+    void ClearOutput();
+    // Writes the held lines before an open paragraph to the stream, when one is open.
+    void FlushOutput();
+    // Ends the run's output: the held lines to the stream, the file, or the caller's
+    // descriptor fd. 0, or -10 with the message in err.
+    int FinishOutput(int fd, CTxt& err);
+
+    // Lines not yet written, each with its CR LF, and the end of each within m_out.
+    std::string m_out;
+    std::vector<size_t> m_outEnds;
+    long long m_linesDone = 0;  // lines of the run already written
+    CPageFileStream m_stream;
+    std::string m_lineBuf;  // the line being expanded
     // Page check: breaks the page when the line counter has reached the limit. 0 or negative.
     int CheckPage(CDbRecordSet* rs, CTxt& err);
     int PageBreak(CDbRecordSet* rs, CTxt& err);
@@ -118,6 +142,7 @@ class CReportEngine {
     void Progress(int index);
     void FinishProgress();
     CTxt m_progressText;  // "Processing <name> (<description>)", made at a run's first row
+    std::string m_progressStep;
 
     // Rows of the run: the recordset's records or the text record set's rows.
     int MoveToRow(CDbRecordSet* rs, int index, CTxt& err);

@@ -105,11 +105,14 @@ int CReportEngine::ProcessCmd(PlainNode* node, CDbRecordSet* rs, CTxt& err) {
 }
 
 int CReportEngine::ProcessLine(PlainNode* node, CDbRecordSet* rs, CDbRecordSet* parent, CTxt& err) {
-    CTxt out;
-    int rc = ExpandTemplate(node->GetContent(), rs, plainMode, out, err);
-    if (rc < 0 && parent) rc = ExpandTemplate(node->GetContent(), parent, plainMode, out, err);
+    m_lineBuf.clear();
+    int rc = Expand(node->GetContent(), rs, plainMode, 0, m_lineBuf, err);
+    if (rc < 0 && parent) {
+        m_lineBuf.clear();
+        rc = Expand(node->GetContent(), parent, plainMode, 0, m_lineBuf, err);
+    }
     if (rc < 0) return rc;
-    AddLine(out, 1);
+    AddLine(m_lineBuf, 1);
     return 0;
 }
 
@@ -118,7 +121,7 @@ int CReportEngine::ProcessParagraph(PlainNode* node) {
     const CTxt paraName = Attr(node, "Name");
     if (CompareNoCase(cmd, "Start", 1) == 0) {
         if (paragraphStart < 0) {
-            paragraphStart = static_cast<int>(output.size());
+            paragraphStart = static_cast<int>(GetLineCount());
             LOGTRACE("Report", 1, "%s-P, P/L=%2d/%3d: Paragraph Start, Idx=%d, Name=%s",
                      static_cast<const char*>(name), page, line, paragraphStart,
                      static_cast<const char*>(paraName));

@@ -1,6 +1,7 @@
 // CSummaryReport: the built-in definition and the owner's answers - report variables and the
 // text rows of the summary report.
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "Core/XML/PlainNode.h"
 #include "Database/DbMgr.h"
 #include "Database/DbTextRecordSet.h"
+#include "Tracker/SummaryLines.h"
 #include "Tracker/SummaryReport.h"
 #include "Tracker/TrackerModel.h"
 
@@ -22,6 +24,25 @@ std::string ParameterField(const char* parameter, int n) {
     if (strfld(parameter ? parameter : "", '|', n, n, buf, sizeof buf) < 1) return std::string();
     return buf;
 }
+
+// Summary lines as text rows of one field each.
+class CRowSink : public CSummaryLineSink {
+  public:
+    explicit CRowSink(CDbTextRecordSet& rows) : m_rows(rows) {}
+    void Line(const char* text, size_t len, bool shared) override {
+        // A tab inside the line would split it.
+        m_row.assign(text, len);
+        if (memchr(text, '\t', len))
+            for (char& c : m_row)
+                if (c == '\t') c = ' ';
+        m_row += '\t';
+        m_rows.AddRow(m_row.data(), m_row.size(), shared);
+    }
+
+  private:
+    CDbTextRecordSet& m_rows;
+    std::string m_row;
+};
 
 // A date of the parameter text, when one is given and can be read.
 bool ReadDate(const std::string& text, CHLXDateTime& out) {
@@ -104,23 +125,20 @@ int CSummaryReport::PrepareReportData(CDbMgr* mgr, CDbRecordSet*, CReportEngine*
 
     SPtrArray sorted, kept;
     m_model.SortedEventsCopy(sorted);
-    for (int i = 0; i < sorted.GetSize(); ++i) {
-        const CTaskEvent* e = static_cast<const CTaskEvent*>(sorted[i]);
-        if (hasStart && e->start.Compare(&start, 6) < 0) continue;
-        if (hasEnd && e->start.Compare(&end, 6) > 0) continue;
-        kept.Add(sorted[i]);
+    SPtrArray* events = &sorted;
+    if (hasStart || hasEnd) {
+        for (int i = 0; i < sorted.GetSize(); ++i) {
+            const CTaskEvent* e = static_cast<const CTaskEvent*>(sorted[i]);
+            if (hasStart && e->start.Compare(&start, 6) < 0) continue;
+            if (hasEnd && e->start.Compare(&end, 6) > 0) continue;
+            kept.Add(sorted[i]);
+        }
+        sorted.RemoveAll();
+        events = &kept;
     }
-    CTxtArray lines;
-    m_model.BuildSummaryLines(kept, lines);
-    std::string row;
-    for (int i = 0; i < lines.GetSize(); ++i) {
-        // One field per row: a tab inside the line would split it.
-        row = lines.GetAtTxt(i) ? lines.GetAtTxt(i) : "";
-        for (char& c : row)
-            if (c == '\t') c = ' ';
-        row += '\t';
-        rows.AddRow(row.c_str());
-    }
+    // The lines go straight into the rows.
+    CRowSink sink(rows);
+    MakeSummaryLines(m_model, *events, sink);
     rows.CurRow = rows.GetRowCount() > 0 ? 0 : -1;
     return rows.GetRowCount();
 }

@@ -1,15 +1,21 @@
 // Summary report lines: a detail line per event, and daily, weekly and monthly blocks of
-// totals per item, as fixed-width text.
+// totals per item, as fixed-width text. A report over a long history makes millions of
+// them, so the columns are written by hand (printf only for the rare header) into one buffer
+// and handed on one at a time.
 
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Core/Text/TxtArray.h"
+#include "Report/NumberText.h"
 #include "Tracker/Duration.h"
+#include "Tracker/SummaryLines.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -36,11 +42,49 @@ int Append(std::string& s, const char* fmt, ...) {
     return n;
 }
 
-// "%*.2f$ " with width 7.
-std::string MoneyText(float charge) {
-    std::string s;
-    Append(s, "%7.2f$ ", static_cast<double>(charge));
-    return s;
+// "%7.2f$ ".
+void AppendMoney(std::string& s, float charge) {
+    AppendFixed2(s, static_cast<double>(charge), 7);
+    s += "$ ";
+}
+
+// FormatDuration's text; by hand below a day.
+void AppendDuration(std::string& s, int seconds) {
+    if (seconds < 0 || static_cast<float>(seconds) * (1.0f / 86400.0f) > 1.0f) {
+        CTxt text;
+        FormatDuration(text, seconds);
+        s += static_cast<const char*>(text);
+        return;
+    }
+    const int r = seconds % 86400;
+    if (r <= 60) {
+        AppendInt(s, seconds);
+        return;
+    }
+    // "%d:%02d", or "%d:%02d:%02d" from an hour on.
+    if (r >= 3600) {
+        AppendInt(s, r / 3600);
+        s += ':';
+    }
+    const int m = (r % 3600) / 60, sec = r % 60;
+    if (r >= 3600 || m >= 10) s += static_cast<char>('0' + m / 10);
+    s += static_cast<char>('0' + m % 10);
+    s += ':';
+    s += static_cast<char>('0' + sec / 10);
+    s += static_cast<char>('0' + sec % 10);
+}
+
+// "%8.8s" of a duration, or of nothing.
+void AppendDurationColumn(std::string& s, int seconds, bool shown) {
+    std::string text;  // short: no allocation
+    if (shown) AppendDuration(text, seconds);
+    AppendPadded(s, text.c_str(), 8, 8, false);
+}
+
+// "%-15.15s ".
+void AppendColumn15(std::string& s, const char* text) {
+    AppendPadded(s, text, 15, 15, true);
+    s += ' ';
 }
 
 // A date as mm/dd/yyyy (text form 12).
@@ -53,6 +97,53 @@ void DateLabel(int yyyymmdd, CTxt& out) {
 float EventCharge(const CTaskEvent* e) {
     return static_cast<float>(e->durationSeconds) * e->rate / 3600;
 }
+
+// The header line (chargeColumn: the charge column is on).
+void AppendSummaryHeader(std::string& s, int pathLength, int userColumn, int categoryColumn,
+                         bool chargeColumn) {
+    if (pathLength < 2) pathLength = 2;
+    if (userColumn) Append(s, "%-15.15s ", "USER");
+    if (categoryColumn) Append(s, "%-15.15s ", "CATEGORY");
+    Append(s, "%-19.19s %-19.19s %-8.8s  %s%-*.*s", "START DATE TIME  ->", "END DATE   TIME",
+           "DURATION", chargeColumn ? "  CHARGE " : "", pathLength, pathLength, "DETAILS");
+}
+
+// The line of one event. stamp is a scratch text for the dates.
+void AppendSummaryEvent(std::string& s, const CTaskEvent* event, int pathLength, int userColumn,
+                        int categoryColumn, const char* chargeText, CTxt& stamp) {
+    if (pathLength < 2) pathLength = 2;
+    if (userColumn) AppendColumn15(s, event->userId.c_str());
+    if (categoryColumn) AppendColumn15(s, event->category.c_str());
+    for (const CHLXDateTime* t : {&event->start, &event->end}) {
+        if (!t->IsValid())
+            s.append(19, ' ');
+        else if (t->GetTxt(stamp, 17) >= 0)
+            s += static_cast<const char*>(stamp);
+        s += ' ';
+    }
+    AppendDurationColumn(s, event->durationSeconds, event->level >= 0);
+    s += "  ";
+    if (chargeText) s += chargeText;
+    // A path too long for the column keeps its tail, the most specific part.
+    const char* path = event->itemPath.c_str();
+    const int len = static_cast<int>(strlen(path));
+    if (len <= pathLength - 2) {
+        AppendPadded(s, path, pathLength, pathLength, true);
+    } else {
+        s += "..";
+        AppendPadded(s, path + len - (pathLength - 2), pathLength - 2, pathLength - 2, true);
+    }
+}
+
+// Keeps the lines in a text list.
+class CListSink : public CSummaryLineSink {
+  public:
+    explicit CListSink(CTxtArray& out) : m_out(out) {}
+    void Line(const char* text, size_t, bool) override { m_out.Add(text); }
+
+  private:
+    CTxtArray& m_out;
+};
 
 }  // namespace
 
@@ -75,37 +166,13 @@ void CTrackerModel::SetReportOptions(const char* parameter) {
 int CTrackerModel::FormatSummaryLine(const CTaskEvent* event, CTxt& out, int pathLength,
                                      int userColumn, int categoryColumn, const char* chargeText) {
     std::string s;
-    if (pathLength < 2) pathLength = 2;
     if (!event) {
         // The header: here chargeText only says whether the charges column is on.
-        if (userColumn) Append(s, "%-15.15s ", "USER");
-        if (categoryColumn) Append(s, "%-15.15s ", "CATEGORY");
-        Append(s, "%-19.19s %-19.19s %-8.8s  %s%-*.*s", "START DATE TIME  ->", "END DATE   TIME",
-               "DURATION", chargeText ? "  CHARGE " : "", pathLength, pathLength, "DETAILS");
-        out = s.c_str();
-        return out.GetLength();
+        AppendSummaryHeader(s, pathLength, userColumn, categoryColumn, chargeText != nullptr);
+    } else {
+        CTxt stamp;
+        AppendSummaryEvent(s, event, pathLength, userColumn, categoryColumn, chargeText, stamp);
     }
-    if (userColumn) Append(s, "%-15.15s ", event->userId.c_str());
-    if (categoryColumn) Append(s, "%-15.15s ", event->category.c_str());
-    CTxt start, end, duration;
-    if (event->start.IsValid())
-        event->start.GetTxt(start, 17);
-    else
-        start.FillChar(' ', 19);
-    if (event->end.IsValid())
-        event->end.GetTxt(end, 17);
-    else
-        end.FillChar(' ', 19);
-    if (event->level >= 0) FormatDuration(duration, event->durationSeconds);
-    Append(s, "%s %s %8.8s  %s", static_cast<const char*>(start), static_cast<const char*>(end),
-           static_cast<const char*>(duration), chargeText ? chargeText : "");
-    // A path too long for the column keeps its tail, the most specific part.
-    const char* path = event->itemPath.c_str();
-    const int len = static_cast<int>(strlen(path));
-    if (len <= pathLength - 2)
-        Append(s, "%-*.*s", pathLength, pathLength, path);
-    else
-        Append(s, "..%-*.*s", pathLength - 2, pathLength - 2, path + len - (pathLength - 2));
     out = s.c_str();
     return out.GetLength();
 }
@@ -144,15 +211,20 @@ CSummaryEntry* CTrackerModel::AddSummary(CTaskItem* item, int seconds, float cha
     return e;
 }
 
-int CTrackerModel::SummaryBlock(SPtrArray& list, const char* title, const char* label,
-                                CTxtArray& out) {
-    const CReportOptions& o = reportOptions;
-    const int width = SummaryWidth();
-    const std::string dashes(static_cast<size_t>(width), '-');
-    headerPending = 1;
-    out.Add(dashes.c_str());
-    RemoveSummaryEntries();
-    summaryLookup.clear();
+int MakeSummaryBlock(CTrackerModel& model, SPtrArray& list, const char* title, const char* label,
+                     CSummaryLineSink& sink) {
+    const CReportOptions& o = model.reportOptions;
+    int lines = 0;
+    std::string line;
+    auto put = [&](bool shared) {
+        sink.Line(line.c_str(), line.size(), shared);
+        ++lines;
+    };
+    line.assign(static_cast<size_t>(model.SummaryWidth()), '-');
+    model.headerPending = 1;
+    put(true);
+    model.RemoveSummaryEntries();
+    model.summaryLookup.clear();
 
     int totalSeconds = 0, count = 0;
     float totalCharge = 0;
@@ -163,10 +235,11 @@ int CTrackerModel::SummaryBlock(SPtrArray& list, const char* title, const char* 
         ++count;
         const float charge = EventCharge(e);
         totalCharge += charge;
-        for (CTaskItem* item = FindItemForEvent(e); item; item = item->parent)
-            AddSummary(item, e->durationSeconds, charge);
+        for (CTaskItem* item = model.FindItemForEvent(e); item; item = item->parent)
+            model.AddSummary(item, e->durationSeconds, charge);
     }
 
+    SPtrArray& entries = model.summaryEntries;
     auto before = [](const void* a, const void* b) {
         const CSummaryEntry* x = static_cast<const CSummaryEntry*>(a);
         const CSummaryEntry* y = static_cast<const CSummaryEntry*>(b);
@@ -174,64 +247,94 @@ int CTrackerModel::SummaryBlock(SPtrArray& list, const char* title, const char* 
         if (x->seconds != y->seconds) return x->seconds > y->seconds;
         return strcasecmp(x->name, y->name) < 0;
     };
-    std::stable_sort(summaryEntries.GetData(), summaryEntries.GetData() + summaryEntries.GetSize(),
-                     before);
+    std::stable_sort(entries.GetData(), entries.GetData() + entries.GetSize(), before);
 
-    std::string line;
-    CTxt levelName, duration, category;
-    for (int i = 0; i < summaryEntries.GetSize(); ++i) {
-        const CSummaryEntry* e = static_cast<const CSummaryEntry*>(summaryEntries[i]);
+    CTxt levelName, category;
+    for (int i = 0; i < entries.GetSize(); ++i) {
+        const CSummaryEntry* e = static_cast<const CSummaryEntry*>(entries[i]);
         const int shown = e->level == ITEM_CATEGORY ? o.categoryTotals
                           : e->level == ITEM_BRANCH ? o.branchTotals
                                                     : o.subBranchTotals;
         if (!shown) continue;
         const CSummaryEntry* prev =
-            i > 0 ? static_cast<const CSummaryEntry*>(summaryEntries[i - 1]) : nullptr;
+            i > 0 ? static_cast<const CSummaryEntry*>(entries[i - 1]) : nullptr;
         if (!prev || prev->level != e->level) {
             GetLevelName(e->level, levelName);
             levelName.MakeUpper();
             levelName += " TOTALS:";
-            out.Add(levelName);
+            line = static_cast<const char*>(levelName);
+            put(true);
         }
+        // "%-19.19s %-19.19s %8.8s  %s%s": nothing, the count, the time, the charge, the item.
         line.clear();
         if (o.user) line.append(16, ' ');
         if (o.category) {
             e->item->GetCategoryName(category);
-            Append(line, "%-15.15s ", static_cast<const char*>(category));
+            AppendColumn15(line, category);
         }
-        char countText[32];
-        snprintf(countText, sizeof countText, e->count == 1 ? "%d Event" : "%d Events", e->count);
-        FormatDuration(duration, e->seconds);
-        std::string charge;
-        if (o.charges) charge = e->charge > 0 ? MoneyText(e->charge) : kBlanks9;
-        Append(line, "%-19.19s %-19.19s %8.8s  %s%s", "", countText,
-               static_cast<const char*>(duration), charge.c_str(),
-               static_cast<const char*>(e->name));
-        out.Add(line.c_str());
+        line.append(20, ' ');
+        const size_t countAt = line.size();
+        AppendInt(line, e->count);
+        line += e->count == 1 ? " Event" : " Events";
+        if (line.size() - countAt > 19) line.resize(countAt + 19);
+        line.append(countAt + 20 - line.size(), ' ');
+        AppendDurationColumn(line, e->seconds, true);
+        line += "  ";
+        if (o.charges) {
+            if (e->charge > 0)
+                AppendMoney(line, e->charge);
+            else
+                line += kBlanks9;
+        }
+        line += static_cast<const char*>(e->name);
+        put(true);
     }
 
-    out.Add("");
+    line.clear();
+    put(true);
     int pad = 15 - static_cast<int>(strlen(title)) + (o.user ? 16 : 0) + (o.category ? 16 : 0);
     if (pad < 0) pad = 0;
-    FormatDuration(duration, totalSeconds);
+    std::string duration;
+    AppendDuration(duration, totalSeconds);
+    std::string money;
+    if (o.charges) AppendMoney(money, totalCharge);
+    // "%s FROM%-*.*s%s          %-8.8s  %s(%d Events)".
+    line = title;
+    line += " FROM";
+    line.append(static_cast<size_t>(pad), ' ');
+    line += label;
+    line.append(10, ' ');
+    AppendPadded(line, duration.c_str(), 8, 8, true);
+    line += "  ";
+    line += money;
+    line += '(';
+    AppendInt(line, count);
+    line += " Events)";
+    put(true);
     line.clear();
-    Append(line, "%s FROM%-*.*s%s          %-8.8s  %s(%d Events)", title, pad, pad, "", label,
-           static_cast<const char*>(duration), o.charges ? MoneyText(totalCharge).c_str() : "",
-           count);
-    out.Add(line.c_str());
-    for (int i = 0; i < 3; ++i) out.Add("");
+    for (int i = 0; i < 3; ++i) put(true);
+    return lines;
+}
+
+int CTrackerModel::SummaryBlock(SPtrArray& list, const char* title, const char* label,
+                                CTxtArray& out) {
+    CListSink sink(out);
+    MakeSummaryBlock(*this, list, title, label, sink);
     return out.GetSize();
 }
 
-int CTrackerModel::BuildSummaryLines(SPtrArray& sortedEvents, CTxtArray& out) {
+int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLineSink& sink) {
     const int n = sortedEvents.GetSize();
     if (n < 1) return 0;
-    const CReportOptions& o = reportOptions;
-    const std::string dashes(static_cast<size_t>(SummaryWidth()), '-');
-    headerPending = 1;
+    const CReportOptions& o = model.reportOptions;
+    const std::string dashes(static_cast<size_t>(model.SummaryWidth()), '-');
+    std::string header;  // the same every time: made once
+    model.headerPending = 1;
 
+    int lines = 0;
     SPtrArray day, week, month;
-    CTxt dayLabel, weekLabel, monthLabel, line;
+    CTxt dayLabel, weekLabel, monthLabel, stamp;
+    std::string line;
     const CTaskEvent* first = static_cast<const CTaskEvent*>(sortedEvents[0]);
     int dayKey = first->start.GetDate(-2);
     int weekKey = first->start.GetJulianWeek(1);
@@ -244,7 +347,7 @@ int CTrackerModel::BuildSummaryLines(SPtrArray& sortedEvents, CTxtArray& out) {
         const CTaskEvent* e = static_cast<const CTaskEvent*>(sortedEvents[i]);
         const int date = e->start.GetDate(-2);
         if (date != dayKey) {
-            SummaryBlock(day, "DAILY SUMMARY", dayLabel, out);
+            lines += MakeSummaryBlock(model, day, "DAILY SUMMARY", dayLabel, sink);
             day.RemoveAll();
             dayKey = date;
             DateLabel(date, dayLabel);
@@ -252,14 +355,14 @@ int CTrackerModel::BuildSummaryLines(SPtrArray& sortedEvents, CTxtArray& out) {
         day.Add(const_cast<CTaskEvent*>(e));
         const int weekNo = e->start.GetJulianWeek(1);
         if (weekNo != weekKey) {
-            SummaryBlock(week, "WEEKLY SUMMARY", weekLabel, out);
+            lines += MakeSummaryBlock(model, week, "WEEKLY SUMMARY", weekLabel, sink);
             week.RemoveAll();
             weekKey = weekNo;
             DateLabel(e->start.GetWeekStart(1), weekLabel);
         }
         week.Add(const_cast<CTaskEvent*>(e));
         if (date / 100 != monthKey) {
-            SummaryBlock(month, "MONTH SUMMARY", monthLabel, out);
+            lines += MakeSummaryBlock(model, month, "MONTH SUMMARY", monthLabel, sink);
             month.RemoveAll();
             monthKey = date / 100;
             DateLabel(monthKey * 100 + 1, monthLabel);
@@ -267,25 +370,38 @@ int CTrackerModel::BuildSummaryLines(SPtrArray& sortedEvents, CTxtArray& out) {
         month.Add(const_cast<CTaskEvent*>(e));
 
         if (e->level < 0 && !o.loginLogout) continue;
-        if (headerPending) {
-            headerPending = 0;
-            FormatSummaryLine(nullptr, line, pathLength, o.user, o.category,
-                              o.charges ? "" : nullptr);
-            out.Add(line);
-            out.Add(dashes.c_str());
+        if (model.headerPending) {
+            model.headerPending = 0;
+            if (header.empty())
+                AppendSummaryHeader(header, model.pathLength, o.user, o.category, o.charges != 0);
+            sink.Line(header.c_str(), header.size(), true);
+            sink.Line(dashes.c_str(), dashes.size(), true);
+            lines += 2;
         }
-        std::string charge;
+        std::string charge;  // short: no allocation
         const char* chargeText = nullptr;
         if (o.charges && e->level >= 0) {
             const float c = EventCharge(e);
-            charge = c > 0 ? MoneyText(c) : kBlanks9;
+            if (c > 0)
+                AppendMoney(charge, c);
+            else
+                charge = kBlanks9;
             chargeText = charge.c_str();
         }
-        FormatSummaryLine(e, line, pathLength, o.user, o.category, chargeText);
-        out.Add(line);
+        line.clear();
+        AppendSummaryEvent(line, e, model.pathLength, o.user, o.category, chargeText, stamp);
+        sink.Line(line.c_str(), line.size(), false);
+        ++lines;
     }
-    SummaryBlock(day, "DAILY SUMMARY", dayLabel, out);
-    SummaryBlock(week, "WEEKLY SUMMARY", weekLabel, out);
-    SummaryBlock(month, "MONTH SUMMARY", monthLabel, out);
+    lines += MakeSummaryBlock(model, day, "DAILY SUMMARY", dayLabel, sink);
+    lines += MakeSummaryBlock(model, week, "WEEKLY SUMMARY", weekLabel, sink);
+    lines += MakeSummaryBlock(model, month, "MONTH SUMMARY", monthLabel, sink);
+    return lines;
+}
+
+int CTrackerModel::BuildSummaryLines(SPtrArray& sortedEvents, CTxtArray& out) {
+    if (sortedEvents.GetSize() < 1) return 0;
+    CListSink sink(out);
+    MakeSummaryLines(*this, sortedEvents, sink);
     return out.GetSize();
 }

@@ -66,6 +66,18 @@ const Leaf kLeaves[] = {{"Work", "Work/Project1/", 1, 0.0f},
                         {"Consulting", "Consulting/ClientA/", 1, 60.0f},
                         {"Consulting", "Consulting/ClientB/", 1, 60.0f}};
 
+// Resident memory of the process now, in bytes.
+long long CurrentRss() {
+    FILE* f = fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long long kb = -1;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "VmRSS: %lld kB", &kb) == 1) break;
+    fclose(f);
+    return kb * 1024;
+}
+
 // Events of 19:59 minutes, 25 a day from 08:00, over as many days as it takes.
 void AddEvents(CTrackerModel& model, int count) {
     CHLXDateTime first;
@@ -107,6 +119,8 @@ void BM_SummaryReport(benchmark::State& state) {
         model.categorySection = model.tree.FindTag("CategorySection", 0, 0);
         model.BuildItems();
         AddEvents(model, static_cast<int>(state.range(0)));
+        // What the model holds before any report: the part of the peak that is not the report's.
+        state.counters["rss_events_bytes"] = static_cast<double>(CurrentRss());
         model.reportParameter = "1|1|1|1|1|1|1|12|||";
 
         CDbMgr db;
@@ -126,7 +140,7 @@ void BM_SummaryReport(benchmark::State& state) {
             }
             bytes = std::filesystem::file_size(static_cast<const char*>(report.lastPageFile));
         }
-        state.counters["lines"] = static_cast<double>(report.engine.GetOutput().size());
+        state.counters["lines"] = static_cast<double>(report.engine.GetLineCount());
         state.counters["file_bytes"] = static_cast<double>(bytes);
         state.SetItemsProcessed(state.iterations() * state.range(0));
         state.counters["peak_rss_bytes"] = static_cast<double>(benchdata::PeakRss());

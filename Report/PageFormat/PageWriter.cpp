@@ -196,3 +196,63 @@ int CPageWriter::WritePageLines(int fd, const std::vector<std::string>& lines, C
     }
     return 0;
 }
+
+int CPageFileStream::Open(const char* path, CTxt& err) {
+    Abort();
+    m_errno = 0;
+    if (!path || !*path) {
+        err = "Cannot write '' (no file name)";
+        return -1;
+    }
+    m_fd = OpenTempBeside(path, m_tmp);
+    if (m_fd < 0) {
+        err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
+        return -1;
+    }
+    m_path = path;
+    return 0;
+}
+
+int CPageFileStream::Write(const char* data, size_t len) {
+    if (m_errno) return -1;
+    if (m_fd < 0) {
+        m_errno = EBADF;
+        return -1;
+    }
+    if (len == 0) return 0;
+    if (WriteAll(m_fd, data, static_cast<long long>(len)) != 0) {
+        m_errno = errno ? errno : EIO;
+        Abort();
+        return -1;
+    }
+    return 0;
+}
+
+int CPageFileStream::Commit(CTxt& err) {
+    if (m_errno || m_fd < 0) {
+        err.Format("Cannot write '%s' (%s)", m_path.c_str(),
+                   std::strerror(m_errno ? m_errno : EBADF));
+        Abort();
+        return -2;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    const int rc = CommitTempFile(fd, m_tmp, m_path.c_str());
+    m_tmp.clear();
+    if (rc != 0) {
+        err.Format("Cannot write '%s' (%s)", m_path.c_str(), std::strerror(errno));
+        return rc == -1 ? -2 : -3;
+    }
+    return 0;
+}
+
+void CPageFileStream::Abort() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tmp.empty()) {
+        ::unlink(m_tmp.c_str());
+        m_tmp.clear();
+    }
+}

@@ -77,3 +77,32 @@ class CPageWriter {
   private:
     std::vector<std::string> m_lines;
 };
+
+// A page file written piece by piece as a report produces it: the bytes go to a temporary
+// file beside the target, which replaces the target only at Commit. A stream dropped before
+// Commit (or Abort) removes the temporary file, so the target is never half written.
+class CPageFileStream {
+  public:
+    CPageFileStream() = default;
+    CPageFileStream(const CPageFileStream&) = delete;
+    CPageFileStream& operator=(const CPageFileStream&) = delete;
+    ~CPageFileStream() { Abort(); }
+
+    // 0; -1 the temporary file cannot be created ("Cannot write '%s' (%s)" in err).
+    int Open(const char* path, CTxt& err);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Appends bytes. 0; -1 when a write failed (this one or an earlier one): the stream is
+    // then aborted and Commit reports the error.
+    int Write(const char* data, size_t len);
+    // Makes the written bytes the target. 0; -2 a write or the sync failed, -3 the target
+    // could not be replaced ("Cannot write '%s' (%s)" in err); the temporary file is gone.
+    int Commit(CTxt& err);
+    // Drops the temporary file; the target stays as it was.
+    void Abort();
+
+  private:
+    int m_fd = -1;
+    int m_errno = 0;  // of the first failed write
+    std::string m_tmp;
+    std::string m_path;
+};
