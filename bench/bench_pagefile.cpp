@@ -104,9 +104,9 @@ void BM_IndexPageFile(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexPageFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The same with a given number of index threads (0: line by line through the shared reader),
+// The index with a given number of threads (0: line by line through the shared reader),
 // to tell the scanning speed of one core from what the threads add.
-void BM_IndexPageFileThreads(benchmark::State& state) {
+void BM_PageIndexByThreads(benchmark::State& state) {
     const BenchFile& file = File();
     long long bytes = 0;
     for (auto _ : state) {
@@ -119,7 +119,7 @@ void BM_IndexPageFileThreads(benchmark::State& state) {
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_IndexPageFileThreads)
+BENCHMARK(BM_PageIndexByThreads)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
