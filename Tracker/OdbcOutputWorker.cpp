@@ -172,8 +172,9 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
     Clock::time_point nextTry = Clock::now();
     CTxt err;
 
-    // Enters the outage after a failure (err), under the lock; the back-off starts or grows.
-    auto fail = [&] {
+    // Enters the outage after a failure (err), called under the lock; the back-off starts or
+    // grows.
+    auto fail = [&](std::unique_lock<std::mutex>& held) {
         connected = false;
         catchUp = true;
         nextTry = Clock::now() + std::chrono::seconds(delay);
@@ -182,10 +183,13 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
         s->outage = true;
         s->noticeDue = true;
         s->outageText = static_cast<const char*>(err);
+        s->idle.notify_all();
+        // Not under the lock: a click handing over a line must not wait for the log.
+        held.unlock();
         LOGTRACE("KRNMgr", 1,
                  "ODBC event output: %s - events are kept and written when this is possible again",
                  static_cast<const char*>(err));
-        s->idle.notify_all();
+        held.lock();
     };
 
     // After a failure: the histories of the queued lines first, then the queue, neither adding
@@ -264,7 +268,7 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
             guard.lock();
             if (rc == -3) break;  // stopped during the catch-up
             if (rc < 0) {
-                fail();
+                fail(guard);
                 continue;
             }
             connected = true;
@@ -282,7 +286,7 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
         const int rc = WriteLine(s->added, db, line, err);
         guard.lock();
         if (rc < 0) {
-            fail();
+            fail(guard);
             continue;
         }
         s->queue.pop_front();

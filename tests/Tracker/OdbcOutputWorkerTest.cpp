@@ -23,6 +23,7 @@
 namespace {
 
 using Ms = std::chrono::milliseconds;
+using Us = std::chrono::microseconds;
 
 // The rate as a double: the manager reads numeric texts with more than two decimals wrongly.
 const char kRows[] =
@@ -55,8 +56,8 @@ class OdbcOutputWorkerTest : public HomeTest {
     }
 
     // n clicks a minute apart; the slowest one.
-    Ms Clicks(int n) {
-        Ms slowest{0};
+    Us Clicks(int n) {
+        Us slowest{0};
         for (int i = 0; i < n; ++i) {
             clock.Advance(60);
             CTaskItem* item = doc->model.FindItemByPath(1, kItems[clicks++ % 3]);
@@ -65,7 +66,7 @@ class OdbcOutputWorkerTest : public HomeTest {
             const auto start = std::chrono::steady_clock::now();
             doc->model.Select(item, 1);
             slowest = std::max(
-                slowest, std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start));
+                slowest, std::chrono::duration_cast<Us>(std::chrono::steady_clock::now() - start));
         }
         return slowest;
     }
@@ -105,9 +106,9 @@ TEST_F(OdbcOutputWorkerTest, AHungServerHoldsUpNoClick) {
     ASSERT_EQ(ServerRows(), History());
 
     ASSERT_TRUE(pg.Signal(SIGSTOP));
-    const Ms slowest = Clicks(50);
-    RecordProperty("slowest_click_ms_server_stopped", static_cast<int>(slowest.count()));
-    EXPECT_LT(slowest.count(), 50);
+    const Us slowest = Clicks(50);
+    RecordProperty("slowest_click_us_server_stopped", static_cast<int>(slowest.count()));
+    EXPECT_LT(slowest, Ms(50));
     EXPECT_GE(doc->model.odbcWorker->Pending(), 49);
     ASSERT_TRUE(pg.Signal(SIGCONT));
     ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
@@ -152,17 +153,21 @@ TEST_F(OdbcOutputWorkerTest, AServerThatDiesGetsItsRowsOnceWhenItIsBack) {
     ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
 
     ASSERT_TRUE(pg.Signal(SIGKILL));
-    const Ms slowest = Clicks(50);
-    RecordProperty("slowest_click_ms_server_gone", static_cast<int>(slowest.count()));
-    EXPECT_LT(slowest.count(), 50);
+    const Us slowest = Clicks(50);
+    RecordProperty("slowest_click_us_server_gone", static_cast<int>(slowest.count()));
+    EXPECT_LT(slowest, Ms(50));
+    // The worker finds the outage on its own time; the next event tells the user.
+    std::string cause;
+    for (int i = 0; i < 200 && !doc->model.odbcWorker->InOutage(cause); ++i)
+        std::this_thread::sleep_for(Ms(50));
+    ASSERT_TRUE(doc->model.odbcWorker->InOutage(cause));
+    Clicks(1);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_NE(ui.boxes[0].text.find("events are kept and written when this is possible again"),
               std::string::npos)
         << ui.boxes[0].text;
     EXPECT_EQ(ui.boxes[0].text.find(pg.Password()), std::string::npos);
     ASSERT_EQ(ui.statusTexts.size(), 1u);
-    std::string cause;
-    EXPECT_TRUE(doc->model.odbcWorker->InOutage(cause));
     EXPECT_NE(ui.boxes[0].text.find(cause), std::string::npos);
 
     ASSERT_TRUE(pg.Restart()) << ReadFileText(pg.Folder() + "/tools.log")
@@ -171,13 +176,13 @@ TEST_F(OdbcOutputWorkerTest, AServerThatDiesGetsItsRowsOnceWhenItIsBack) {
     EXPECT_FALSE(doc->model.odbcWorker->InOutage(cause));
     Clicks(2);
     doc.reset();
-    EXPECT_EQ(History().size(), 57u);  // Login, 55 intervals, Logout
+    EXPECT_EQ(History().size(), 58u);  // Login, 56 intervals, Logout
     EXPECT_EQ(ServerRows(), History());
 
     Open();
     doc.reset();
     EXPECT_EQ(ServerRows(), History());
-    EXPECT_EQ(History().size(), 59u);
+    EXPECT_EQ(History().size(), 60u);
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
 

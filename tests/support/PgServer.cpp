@@ -220,9 +220,11 @@ bool CPgServer::Signal(int sig) {
     }
     pids.push_back(postmaster);
     if (sig == SIGCONT) std::reverse(pids.begin(), pids.end());
-    bool ok = true;
-    for (int pid : pids) ok = kill(pid, sig) == 0 && ok;
-    if (sig != SIGKILL) return ok;
+    // A child may end meanwhile (a connection closed): only the postmaster must get it.
+    for (int pid : pids)
+        if (pid != postmaster) kill(pid, sig);
+    if (kill(postmaster, sig) != 0) return false;
+    if (sig != SIGKILL) return true;
     m_running = false;
     // Gone, or a zombie waiting for whoever reaps it.
     auto alive = [](int pid) {
