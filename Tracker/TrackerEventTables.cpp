@@ -8,6 +8,7 @@
 #include "Core/Runtime/UiHost.h"
 #include "Database/DbMgr.h"
 #include "Tracker/EventCatchUp.h"
+#include "Tracker/EventTailCatchUp.h"
 #include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
@@ -92,13 +93,27 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
             DeleteDb(accessDb);
     }
     if ((flags & TRK_EVENTS_MDB) && !accessDb) {
-        const unsigned options = CDbMgr::OptVerbose | CDbMgr::OptCreateMdb;
+        // Commits are not synced one by one (an event is recorded without waiting for the
+        // disk); rows a power loss undid come back from the history's end below.
+        const unsigned options =
+            CDbMgr::OptVerbose | CDbMgr::OptCreateMdb | CDbMgr::OptNoCommitSync;
         accessDb = new CDbMgr;
         if (accessDb->OpenConnection(options, error, path, nullptr) < 0 ||
             EnsureEventTable(accessDb, kLocalCreate, options, path, nullptr, error) < 0) {
             DeleteDb(accessDb);
             return -2;
         }
+        CTxt history, catchUpError, queue;
+        GetHistoryPath(history);
+        GetEventDbPath(queue);
+        const int added = CatchUpEventTableTail(accessDb, history, catchUpError);
+        if (added < 0)
+            LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
+                     static_cast<const char*>(catchUpError));
+        // Rows kept in memory for the table are in the history after its newest row, so they
+        // are in now, unless the history still waits for lines of its own.
+        if (added >= 0 && CPendingOutput::For(static_cast<const char*>(history)).GetCount() == 0)
+            CPendingOutput::For(std::string("sqlite:") + static_cast<const char*>(queue)).Clear();
     }
 
     // One ODBC source for every document of the run.
