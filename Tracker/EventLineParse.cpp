@@ -99,10 +99,22 @@ int StampDiff(const CHLXDateTimePlain& from, const CHLXDateTimePlain& to) {
 
 bool ParseHistoryStamp(const char* s, const char* e, CHLXDateTime& out) {
     int mo, d, y, h, mi, sec;
-    if (!(Number(s, e, 2, mo) && Sep(s, e, '/') && Number(s, e, 2, d) && Sep(s, e, '/') &&
-          Number(s, e, 4, y) && Sep(s, e, ' ') && Number(s, e, 2, h) && Sep(s, e, ':') &&
-          Number(s, e, 2, mi) && Sep(s, e, ':') && Number(s, e, 2, sec) && s == e))
+    // As the tracker writes it, "/yyyy hh:mm:ss" sits at fixed places from the end.
+    const char* t = e - 14;
+    if (e - s >= 17 && t[0] == '/' && t[5] == ' ' && t[8] == ':' && t[11] == ':' && IsDigit(t[1]) &&
+        IsDigit(t[2]) && IsDigit(t[3]) && IsDigit(t[4]) && IsDigit(t[6]) && IsDigit(t[7]) &&
+        IsDigit(t[9]) && IsDigit(t[10]) && IsDigit(t[12]) && IsDigit(t[13])) {
+        if (!(Number(s, t, 2, mo) && Sep(s, t, '/') && Number(s, t, 2, d) && s == t)) return false;
+        auto two = [](const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); };
+        y = two(t + 1) * 100 + two(t + 3);
+        h = two(t + 6);
+        mi = two(t + 9);
+        sec = two(t + 12);
+    } else if (!(Number(s, e, 2, mo) && Sep(s, e, '/') && Number(s, e, 2, d) && Sep(s, e, '/') &&
+                 Number(s, e, 4, y) && Sep(s, e, ' ') && Number(s, e, 2, h) && Sep(s, e, ':') &&
+                 Number(s, e, 2, mi) && Sep(s, e, ':') && Number(s, e, 2, sec) && s == e)) {
         return false;
+    }
     // The years the Year byte holds, and a real date and time of day.
     if (y < 1900 || y > 2155 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || sec > 59 ||
         d > CHLXDateTime::DayMonth(y, mo))
@@ -154,8 +166,8 @@ const char* CEventLineReader::Shared(const char* s, size_t len) {
         };
         h = (h ^ (byte(0) | byte(len / 2) << 8 | byte(len - 1) << 16)) * kMix;
     }
-    h ^= h >> 32;
-    Slot& slot = m_slots[h & (kSlots - 1)];
+    // The top bits: those that every byte of the text reaches through the multiplications.
+    Slot& slot = m_slots[h >> (64 - kSlotBits)];
     if (slot.hash == h && slot.len == len && SameBytes(slot.text, s, len)) return slot.text;
     slot.text = CSharedText::Intern(s, static_cast<int>(len));
     slot.len = len;

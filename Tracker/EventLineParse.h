@@ -36,7 +36,8 @@ class CEventLineReader {
         size_t len = 0;
         uint64_t hash = 0;
     };
-    static constexpr size_t kSlots = 8192;  // a power of two
+    static constexpr int kSlotBits = 12;
+    static constexpr size_t kSlots = size_t{1} << kSlotBits;
     Slot m_slots[kSlots];
     std::string m_copy;
 };

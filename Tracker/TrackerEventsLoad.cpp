@@ -32,10 +32,10 @@ namespace {
 constexpr int kMaxLogged = 100;
 // Bytes read at a time, and blocks held: the one being filled and those whose lines are
 // still being read.
-constexpr size_t kBlock = 4u << 20;
-constexpr int kRing = 3;
+constexpr size_t kBlock = 1u << 20;
+constexpr int kRing = 4;
 // Bytes of lines per chunk handed to a thread.
-constexpr size_t kChunk = 128u << 10;
+constexpr size_t kChunk = 64u << 10;
 // Below this many bytes of lines a block is read by the calling thread alone.
 constexpr size_t kMinParallel = 256u << 10;
 
@@ -202,7 +202,7 @@ bool ReadFull(int fd, char* buf, size_t want, size_t& got) {
 class CBlockSource {
   public:
     struct Block {
-        std::vector<char> buf;
+        std::unique_ptr<char[]> buf;  // kBlock bytes
         const char* data = nullptr;
         const char* last = nullptr;  // after the last whole line
         const char* end = nullptr;   // after the bytes read
@@ -214,19 +214,19 @@ class CBlockSource {
     // Reads the next block into b, starting with the unfinished line of prev (if any).
     // false when no line is left.
     bool Next(Block& b, const Block* prev) {
-        if (b.buf.empty()) b.buf.resize(kBlock);
+        if (!b.buf) b.buf.reset(new char[kBlock]);
         size_t kept = 0;  // bytes of an unfinished line carried over
         if (prev && prev->last) {
             kept = static_cast<size_t>(prev->end - prev->last);
-            std::memcpy(b.buf.data(), prev->last, kept);
+            std::memcpy(b.buf.get(), prev->last, kept);
         }
         for (;;) {
             if (m_atEnd) return false;
             size_t got = 0;
             // A read error ends the data like the end of the file does.
-            if (!ReadFull(m_fd, b.buf.data() + kept, b.buf.size() - kept, got)) got = 0;
-            m_atEnd = got < b.buf.size() - kept;
-            char* data = b.buf.data();
+            if (!ReadFull(m_fd, b.buf.get() + kept, kBlock - kept, got)) got = 0;
+            m_atEnd = got < kBlock - kept;
+            char* data = b.buf.get();
             char* end = data + kept + got;
             if (m_dropTail) {
                 // The rest of an overlong line up to its end is not kept.

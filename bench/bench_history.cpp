@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -64,6 +65,14 @@ struct Fixture {
 
 Fixture* g_fixture = nullptr;
 
+// CPU seconds of all the process's threads so far: with the wall time it shows how much of
+// the work ran in parallel, and it varies less than the wall time on a busy machine.
+double ProcessCpu() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 Fixture& Get() {
     if (!g_fixture) g_fixture = new Fixture;
     return *g_fixture;
@@ -74,16 +83,21 @@ Fixture& Get() {
 void BM_OpenDocument(benchmark::State& state) {
     Fixture& f = Get();
     CTxt err;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.NewModel();
         state.ResumeTiming();
+        const double before = ProcessCpu();
         if (f.model->LoadEvents(err) < 0) {
             state.SkipWithError(static_cast<const char*>(err));
             break;
         }
         f.model->SetRangeAndCompute(CTrackerModel::RANGE_CURRENT, nullptr, nullptr);
+        cpu += ProcessCpu() - before;
     }
+    state.counters["cpu_ms_all_threads"] =
+        benchmark::Counter(cpu * 1e3 / static_cast<double>(state.iterations()));
     state.counters["events"] = f.model->events.GetSize();
     state.counters["file_bytes"] = static_cast<double>(f.fileSize);
     state.counters["peak_rss_bytes"] = static_cast<double>(benchdata::PeakRss());
@@ -94,12 +108,17 @@ void BM_OpenDocument(benchmark::State& state) {
 void BM_LoadEvents(benchmark::State& state) {
     Fixture& f = Get();
     CTxt err;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.NewModel();
         state.ResumeTiming();
+        const double before = ProcessCpu();
         f.model->LoadEvents(err);
+        cpu += ProcessCpu() - before;
     }
+    state.counters["cpu_ms_all_threads"] =
+        benchmark::Counter(cpu * 1e3 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_LoadEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
