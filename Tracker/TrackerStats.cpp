@@ -50,6 +50,58 @@ struct NoInitAllocator : std::allocator<T> {
     }
 };
 
+// Numbers (path, level) pairs in the order they are met - the per-event step of a first
+// index build, so an open-addressing table keyed by the interned path's address.
+class CPairNumbers {
+  public:
+    struct Pair {
+        const char* path;
+        int level;
+    };
+
+    int Number(const char* path, int level) {
+        if ((m_met.size() + 1) * 2 > m_slots.size()) Grow();
+        for (size_t i = SlotOf(path, level);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& s = m_slots[i];
+            if (s.id < 0) {
+                s = {path, level, static_cast<int>(m_met.size())};
+                m_met.push_back({path, level});
+                return s.id;
+            }
+            if (s.path == path && s.level == level) return s.id;
+        }
+    }
+    const std::vector<Pair>& Met() const { return m_met; }
+
+  private:
+    struct Slot {
+        const char* path = nullptr;
+        int level = 0;
+        int id = -1;
+    };
+
+    size_t SlotOf(const char* path, int level) const {
+        const uint64_t h = (reinterpret_cast<uintptr_t>(path) ^
+                            static_cast<uint64_t>(static_cast<uint32_t>(level)) << 56) *
+                           0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> m_shift);  // the top bits
+    }
+
+    void Grow() {
+        m_slots.assign(m_slots.size() * 2, Slot());
+        --m_shift;
+        for (size_t id = 0; id < m_met.size(); ++id) {
+            size_t i = SlotOf(m_met[id].path, m_met[id].level);
+            while (m_slots[i].id >= 0) i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = {m_met[id].path, m_met[id].level, static_cast<int>(id)};
+        }
+    }
+
+    std::vector<Slot> m_slots = std::vector<Slot>(256);
+    int m_shift = 64 - 8;
+    std::vector<Pair> m_met;
+};
+
 const CTaskEvent* EventAt(const SPtrArray& events, int i) {
     return static_cast<const CTaskEvent*>(events.GetAt(i));
 }
@@ -266,13 +318,11 @@ class CTrackerModel::CEventRangeIndex {
         };
         std::barrier<decltype(numberKeys)> between(parts, numberKeys);
         auto work = [&](Part& p) {
-            std::unordered_map<KeyHash, int, KeyHasher> ids;
+            CPairNumbers ids;
             uint64_t prev = 0;
             for (size_t j = p.begin; j < p.end; ++j) {
                 const CTaskEvent* e = EventAt(events, from + static_cast<int>(j));
-                const KeyHash k{e->itemPath.c_str(), e->level};
-                auto [it, added] = ids.try_emplace(k, static_cast<int>(p.keys.size()));
-                if (added) p.keys.push_back(k);
+                const int id = ids.Number(e->itemPath.c_str(), e->level);
                 const uint64_t start = TimeKey(e->start);
                 if (j == p.begin)
                     p.first = start;
@@ -280,10 +330,10 @@ class CTrackerModel::CEventRangeIndex {
                     p.inOrder = false;
                 prev = start;
                 m_list[base + j] = e;
-                m_seen[base + j] = {start, e->durationSeconds, it->second};
-                sorted[base + j] = {start, from + static_cast<int>(j), e->durationSeconds,
-                                    it->second};
+                m_seen[base + j] = {start, e->durationSeconds, id};
+                sorted[base + j] = {start, from + static_cast<int>(j), e->durationSeconds, id};
             }
+            for (const CPairNumbers::Pair& k : ids.Met()) p.keys.push_back({k.path, k.level});
             p.final = prev;
             between.arrive_and_wait();
             if (!p.renumber) return;

@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -68,9 +68,7 @@ Fixture* g_fixture = nullptr;
 // CPU seconds of all the process's threads so far: with the wall time it shows how much of
 // the work ran in parallel, and it varies less than the wall time on a busy machine.
 double ProcessCpu() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;  // all threads on Linux
 }
 
 Fixture& Get() {

@@ -26,7 +26,7 @@ class RangeIndexOrder : public TrackerTest, public testing::WithParamInterface<i
     // hours back; every 997th event dated 20 days back.
     void WriteHistory(int n) {
         const char* paths[] = {"Work/", "Work/Project1/", "Work/Email/Inbox/",
-                               "Consulting/ClientA/", "Nowhere/"};
+                               "Consulting/ClientA/"};
         std::string text =
             "UserID,Category,ItemName,Start,End,Duration(Min),Duration(Sec),Level,Type,Rate,"
             "ItemPath\r\n";
@@ -42,7 +42,9 @@ class RangeIndexOrder : public TrackerTest, public testing::WithParamInterface<i
         for (int i = 0; i < n; ++i) {
             long long t = 3600LL + 60LL * i;
             if (i % 997 == 500) t -= 20 * 86400LL;
-            const char* path = paths[i % 5];
+            // Paths of no item, a few hundred of them.
+            const std::string gone = "Gone" + std::to_string(i % 300) + "/";
+            const char* path = i % 5 == 4 ? gone.c_str() : paths[i % 5];
             int level = -1;
             for (const char* p = path; *p; ++p) level += *p == '/';
             const int duration = 30 + i % 1800;
