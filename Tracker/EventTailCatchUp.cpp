@@ -35,8 +35,9 @@ std::string Key(const char* user, const char* start, const char* end, const char
            (path ? path : "");
 }
 
-// The key of the table's newest row (the last one added); empty when the table has none.
-int NewestRowKey(CDbMgr* db, std::string& key, CTxt& error) {
+// The key of the table's newest row (the last one added) and its item path; empty when the
+// table has none.
+int NewestRowKey(CDbMgr* db, std::string& key, std::string& path, CTxt& error) {
     key.clear();
     CDbRecordSet rs;
     const int n = db->OpenQuery(rs, nullptr, error,
@@ -55,13 +56,17 @@ int NewestRowKey(CDbMgr* db, std::string& key, CTxt& error) {
             return -1;
         }
     key = Key(f[0], f[1], f[2], f[3]);
+    path = f[3].GetData() ? f[3].GetData() : "";
     return 0;
 }
 
-// The complete lines of the last kEventTailBytes of the file, without their line ends: a line
-// cut by the start of the tail and one not ended (torn by a crash) are left out.
-int ReadTailLines(const char* path, std::vector<std::string>& lines, CTxt& error) {
+// The complete lines of the last `bytes` of the file, without their line ends: a line cut by
+// the start of the tail and one not ended (torn by a crash) are left out. whole: whether the
+// tail is the whole file.
+int ReadTailLines(const char* path, long bytes, std::vector<std::string>& lines, bool& whole,
+                  CTxt& error) {
     lines.clear();
+    whole = true;
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return 0;
@@ -74,7 +79,8 @@ int ReadTailLines(const char* path, std::vector<std::string>& lines, CTxt& error
         close(fd);
         return -1;
     }
-    const off_t from = st.st_size > kEventTailBytes ? st.st_size - kEventTailBytes : 0;
+    const off_t from = st.st_size > bytes ? st.st_size - bytes : 0;
+    whole = from == 0;
     std::string text(static_cast<size_t>(st.st_size - from), '\0');
     size_t got = 0;
     while (got < text.size()) {
@@ -101,25 +107,32 @@ int ReadTailLines(const char* path, std::vector<std::string>& lines, CTxt& error
 }  // namespace
 
 int CatchUpEventTableTail(CDbMgr* db, const char* historyPath, CTxt& error) {
-    std::string newest;
-    if (NewestRowKey(db, newest, error) < 0) return EVT_TAIL_UNREAD;
-    std::vector<std::string> lines;
-    if (ReadTailLines(historyPath, lines, error) < 0) return EVT_TAIL_UNREAD;
+    std::string newest, newestPath;
+    if (NewestRowKey(db, newest, newestPath, error) < 0) return EVT_TAIL_UNREAD;
     if (newest.empty()) {
         error = "The event table is empty";
         return EVT_TAIL_NO_ANCHOR;
     }
 
-    // Back from the end to the newest row's line; the lines after it are the rows lacking.
-    size_t first = lines.size();
+    // Back from the end to the newest row's line; the lines after it are the rows lacking. The
+    // usual gap is none or a few lines: a short tail is tried first.
+    std::vector<std::string> lines;
+    size_t first = 0;
     bool found = false;
-    while (first > 0 && !found) {
-        --first;
-        std::vector<char> text(lines[first].begin(), lines[first].end());
-        text.push_back(0);
-        char* f[kFields];
-        found = SplitEventLine(text.data(), f, kFields) == kFields &&
-                Key(f[0], f[3], f[4], f[10]) == newest;
+    for (long bytes = 64L << 10; !found; bytes = kEventTailBytes) {
+        bool whole = true;
+        if (ReadTailLines(historyPath, bytes, lines, whole, error) < 0) return EVT_TAIL_UNREAD;
+        first = lines.size();
+        while (first > 0 && !found) {
+            --first;
+            std::vector<char> text(lines[first].begin(), lines[first].end());
+            text.push_back(0);
+            char* f[kFields];
+            // The dates are compared in one form only where the item path already matches.
+            found = SplitEventLine(text.data(), f, kFields) == kFields && newestPath == f[10] &&
+                    Key(f[0], f[3], f[4], f[10]) == newest;
+        }
+        if (whole || bytes == kEventTailBytes) break;
     }
     if (!found) {
         error = "The newest row of the event table is not among the history's last events";

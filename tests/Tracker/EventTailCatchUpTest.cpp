@@ -83,6 +83,15 @@ TEST_F(EventTailCatchUp, LinesAfterTheNewestRowAreAddedOnce) {
     EXPECT_EQ(TableRows(db).size(), 6u);
 }
 
+TEST_F(EventTailCatchUp, NewestRowFurtherBackThanTheFirstLookIsFound) {
+    std::vector<std::string> lines = {Line(700)};
+    while (lines.size() * Line(0).size() < (100u << 10)) lines.push_back(Line(lines.size() % 600));
+    Make(lines, 1);
+    EXPECT_EQ(CatchUpEventTableTail(&db, history.c_str(), err), static_cast<int>(lines.size()) - 1)
+        << err;
+    EXPECT_EQ(TableRows(db), HistoryRows(history));
+}
+
 TEST_F(EventTailCatchUp, WithoutTheNewestRowInTheTailNothingIsAdded) {
     std::vector<std::string> lines;
     for (int i = 0; i < 3; ++i) lines.push_back(Line(i));
