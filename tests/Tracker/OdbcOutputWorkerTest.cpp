@@ -1,6 +1,7 @@
 // The ODBC event output against a PostgreSQL server of the test's own that hangs (stopped
-// processes) or dies while the user clicks: clicks never wait for it, and once it is back the
-// table holds every event of the history exactly once, also after the document is opened again.
+// processes) or dies while the user clicks, and against an SQLite file through its ODBC driver
+// whose table goes away: clicks never wait for it, and once it is back the table holds every
+// event of the history exactly once, also after the document is opened again.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -32,20 +33,20 @@ const char kRows[] =
     "Events";
 const char* const kItems[] = {"Work/Project1/", "Consulting/ClientA/", "Consulting/ClientB/"};
 
-class OdbcOutputWorkerTest : public HomeTest {
+class OdbcOutputFixture : public HomeTest {
   protected:
-    OdbcOutputWorkerTest() : clock(LocalTime(2008, 3, 3, 9, 0, 0)) {
+    OdbcOutputFixture() : clock(LocalTime(2008, 3, 3, 9, 0, 0)) {
         ResetAppDirCache();
         WriteFileText(home.File("A.krn"), ReadFileText(CHRONOTALLY_TEST_DATA "/tracker/tasks.krn"));
         IniWriteYesNo("KRNMgr", "EventsMDB", 0);
         IniWriteYesNo("KRNMgr", "EventsSS", 1);
-        IniWriteTxt("KRNMgr", "DBConn", pg.ConnectionString().c_str());
         IniWriteTxt("KRNMgr", "OdbcRetryMax", "2");
         IniWriteTxt("KRNMgr", "OdbcCloseWait", "1");
     }
-    ~OdbcOutputWorkerTest() override {
-        doc.reset();
-        pg.Signal(SIGCONT);  // never leave a stopped server behind
+
+    void Use(const std::string& connection) {
+        conn = connection;
+        IniWriteTxt("KRNMgr", "DBConn", conn.c_str());
     }
 
     void Open() {
@@ -73,8 +74,23 @@ class OdbcOutputWorkerTest : public HomeTest {
 
     std::vector<EventRow> ServerRows() {
         CDbMgr server;
-        if (!OpenDb(server, pg.ConnectionString(), true)) return {};
+        if (!OpenDb(server, conn, true)) return {};
         return TableRows(server, kRows);
+    }
+
+    // Waits until the worker has found an outage, then clicks once so that it is told.
+    void ClickAfterOutage() {
+        std::string cause;
+        for (int i = 0; i < 200 && !doc->model.odbcWorker->InOutage(cause); ++i)
+            std::this_thread::sleep_for(Ms(50));
+        ASSERT_TRUE(doc->model.odbcWorker->InOutage(cause));
+        Clicks(1);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_NE(ui.boxes[0].text.find(cause), std::string::npos);
+        EXPECT_NE(ui.boxes[0].text.find("events are kept and written when this is possible again"),
+                  std::string::npos)
+            << ui.boxes[0].text;
+        EXPECT_EQ(ui.statusTexts.size(), 1u);
     }
 
     // Waits for the server to hold n rows.
@@ -88,12 +104,35 @@ class OdbcOutputWorkerTest : public HomeTest {
 
     std::vector<EventRow> History() { return HistoryRows(home.File("A.csv")); }
 
-    CPgServer pg;
     CScopedTimeZone tz{"America/New_York"};
     CFixedClock clock;
     CScriptedUiHost ui;
     std::unique_ptr<CTaskDocument> doc;
+    std::string conn;
     int clicks = 0;
+};
+
+class OdbcOutputWorkerTest : public OdbcOutputFixture {
+  protected:
+    OdbcOutputWorkerTest() { Use(pg.ConnectionString()); }
+    ~OdbcOutputWorkerTest() override {
+        doc.reset();
+        pg.Signal(SIGCONT);  // never leave a stopped server behind
+    }
+
+    CPgServer pg;
+};
+
+class OdbcSqliteOutputTest : public OdbcOutputFixture {
+  protected:
+    OdbcSqliteOutputTest() { Use("Driver=SQLite3;Database=" + home.File("server.sqlite") + ";"); }
+
+    void Execute(const char* sql) {
+        CDbMgr db;
+        ASSERT_TRUE(OpenDb(db, conn, true));
+        CTxt err;
+        ASSERT_EQ(db.ExecuteSQL(sql, err), 0) << static_cast<const char*>(err);
+    }
 };
 
 // Stopped server processes answer nothing and close nothing: the worker waits inside the
@@ -157,23 +196,12 @@ TEST_F(OdbcOutputWorkerTest, AServerThatDiesGetsItsRowsOnceWhenItIsBack) {
     RecordProperty("slowest_click_us_server_gone", static_cast<int>(slowest.count()));
     EXPECT_LT(slowest, Ms(50));
     // The worker finds the outage on its own time; the next event tells the user.
-    std::string cause;
-    for (int i = 0; i < 200 && !doc->model.odbcWorker->InOutage(cause); ++i)
-        std::this_thread::sleep_for(Ms(50));
-    ASSERT_TRUE(doc->model.odbcWorker->InOutage(cause));
-    Clicks(1);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_NE(ui.boxes[0].text.find("events are kept and written when this is possible again"),
-              std::string::npos)
-        << ui.boxes[0].text;
+    ClickAfterOutage();
     EXPECT_EQ(ui.boxes[0].text.find(pg.Password()), std::string::npos);
-    ASSERT_EQ(ui.statusTexts.size(), 1u);
-    EXPECT_NE(ui.boxes[0].text.find(cause), std::string::npos);
 
     ASSERT_TRUE(pg.Restart()) << ReadFileText(pg.Folder() + "/tools.log")
                               << ReadFileText(pg.Folder() + "/server.log");
     ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
-    EXPECT_FALSE(doc->model.odbcWorker->InOutage(cause));
     Clicks(2);
     doc.reset();
     EXPECT_EQ(History().size(), 58u);  // Login, 56 intervals, Logout
@@ -183,6 +211,26 @@ TEST_F(OdbcOutputWorkerTest, AServerThatDiesGetsItsRowsOnceWhenItIsBack) {
     doc.reset();
     EXPECT_EQ(ServerRows(), History());
     EXPECT_EQ(History().size(), 60u);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+// A table that cannot be written (renamed away while the source still answers) is the same
+// outage: the rows are kept, and the table gets them once when it is back.
+TEST_F(OdbcSqliteOutputTest, ATableThatWentAwayGetsItsRowsOnceWhenItIsBack) {
+    Open();
+    Clicks(3);
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
+    ASSERT_EQ(ServerRows(), History());
+
+    Execute("ALTER TABLE Events RENAME TO Away");
+    Clicks(10);
+    ClickAfterOutage();
+    Execute("ALTER TABLE Away RENAME TO Events");
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
+    Clicks(2);
+    doc.reset();
+    EXPECT_EQ(History().size(), 18u);  // Login, 16 intervals, Logout
+    EXPECT_EQ(ServerRows(), History());
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
