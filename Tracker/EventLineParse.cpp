@@ -75,6 +75,13 @@ inline void Trim(const char*& s, const char*& e) {
     while (e > s && e[-1] == ' ') --e;
 }
 
+// Days of a month (1-12) as CHLXDateTime::DayMonth counts them, without the call.
+inline int DaysOfMonth(int y, int m) {
+    static constexpr unsigned char kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+    return kDays[m - 1];
+}
+
 // Days from 1 March of year 0 to a date (proleptic Gregorian).
 inline long long DayNumber(int y, int m, int d) {
     if (m <= 2) --y;
@@ -117,7 +124,7 @@ bool ParseHistoryStamp(const char* s, const char* e, CHLXDateTime& out) {
     }
     // The years the Year byte holds, and a real date and time of day.
     if (y < 1900 || y > 2155 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || sec > 59 ||
-        d > CHLXDateTime::DayMonth(y, mo))
+        d > DaysOfMonth(y, mo))
         return false;
     out.Year = static_cast<unsigned char>(y - 1900);
     out.Month = static_cast<unsigned char>(mo);

@@ -81,6 +81,8 @@ TEST(EventLineReader, GivesWhatReadEventLineGives) {
         // Dates: the short form and everything the general parser has to judge.
         Line("2/29/2008 00:00:00", "3/1/2008 00:00:00"),
         Line("2/29/2007 00:00:00", "3/1/2007 00:00:00"),
+        Line("2/29/1900 00:00:00", "2/29/2000 00:00:00"),
+        Line("4/31/2008 00:00:00", "4/30/2008 00:00:00"),
         Line("2/30/2008 10:00:00", ""),
         Line("13/1/2008 10:00:00", ""),
         Line("0/1/2008 10:00:00", ""),
