@@ -25,7 +25,14 @@ void Column(const char* row, int column, CTxt& out) {
     if (!end) end = p + strlen(p);
     // Trailing blanks are not part of the value.
     while (end > p && end[-1] == ' ') --end;
-    out.SetTxtFixLen(p, static_cast<int>(end - p));
+    const int n = static_cast<int>(end - p);
+    if (n == 0) {
+        out = "";
+        return;
+    }
+    // Sized in one step, then copied whole (a report reads a value per row).
+    out.FillChar(' ', n);
+    memcpy(out.GetData(), p, static_cast<size_t>(n));
 }
 
 }  // namespace

@@ -87,6 +87,33 @@ void AppendColumn15(std::string& s, const char* text) {
     s += ' ';
 }
 
+// printf's "%0*d" for a field of a date (never negative).
+void AppendDigits(std::string& s, int v, int width) {
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0 && n < 8);
+    for (int k = n; k < width; ++k) s += '0';
+    while (n > 0) s += buf[--n];
+}
+
+// Text form 17 of a date-time, "mm/dd/yyyy hh:mm:ss", written straight into the line.
+void AppendStamp(std::string& s, const CHLXDateTime& t) {
+    AppendDigits(s, t.Month, 2);
+    s += '/';
+    AppendDigits(s, t.Day, 2);
+    s += '/';
+    AppendDigits(s, t.GetYear(), 4);
+    s += ' ';
+    AppendDigits(s, t.Hour, 2);
+    s += ':';
+    AppendDigits(s, t.Minute, 2);
+    s += ':';
+    AppendDigits(s, t.Second, 2);
+}
+
 // A date as mm/dd/yyyy (text form 12).
 void DateLabel(int yyyymmdd, CTxt& out) {
     CHLXDateTime t;
@@ -108,17 +135,17 @@ void AppendSummaryHeader(std::string& s, int pathLength, int userColumn, int cat
            "DURATION", chargeColumn ? "  CHARGE " : "", pathLength, pathLength, "DETAILS");
 }
 
-// The line of one event. stamp is a scratch text for the dates.
+// The line of one event.
 void AppendSummaryEvent(std::string& s, const CTaskEvent* event, int pathLength, int userColumn,
-                        int categoryColumn, const char* chargeText, CTxt& stamp) {
+                        int categoryColumn, const char* chargeText) {
     if (pathLength < 2) pathLength = 2;
     if (userColumn) AppendColumn15(s, event->userId.c_str());
     if (categoryColumn) AppendColumn15(s, event->category.c_str());
     for (const CHLXDateTime* t : {&event->start, &event->end}) {
-        if (!t->IsValid())
+        if (t->IsValid())
+            AppendStamp(s, *t);
+        else
             s.append(19, ' ');
-        else if (t->GetTxt(stamp, 17) >= 0)
-            s += static_cast<const char*>(stamp);
         s += ' ';
     }
     AppendDurationColumn(s, event->durationSeconds, event->level >= 0);
@@ -170,8 +197,7 @@ int CTrackerModel::FormatSummaryLine(const CTaskEvent* event, CTxt& out, int pat
         // The header: here chargeText only says whether the charges column is on.
         AppendSummaryHeader(s, pathLength, userColumn, categoryColumn, chargeText != nullptr);
     } else {
-        CTxt stamp;
-        AppendSummaryEvent(s, event, pathLength, userColumn, categoryColumn, chargeText, stamp);
+        AppendSummaryEvent(s, event, pathLength, userColumn, categoryColumn, chargeText);
     }
     out = s.c_str();
     return out.GetLength();
@@ -333,7 +359,7 @@ int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLine
 
     int lines = 0;
     SPtrArray day, week, month;
-    CTxt dayLabel, weekLabel, monthLabel, stamp;
+    CTxt dayLabel, weekLabel, monthLabel;
     std::string line;
     const CTaskEvent* first = static_cast<const CTaskEvent*>(sortedEvents[0]);
     int dayKey = first->start.GetDate(-2);
@@ -389,7 +415,7 @@ int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLine
             chargeText = charge.c_str();
         }
         line.clear();
-        AppendSummaryEvent(line, e, model.pathLength, o.user, o.category, chargeText, stamp);
+        AppendSummaryEvent(line, e, model.pathLength, o.user, o.category, chargeText);
         sink.Line(line.c_str(), line.size(), false);
         ++lines;
     }
