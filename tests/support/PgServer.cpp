@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -240,6 +241,14 @@ bool CPgServer::Signal(int sig) {
             const std::string socket = m_folder + "/sock/.s.PGSQL." + std::to_string(m_port);
             unlink((socket + ".lock").c_str());
             unlink(socket.c_str());
+            // The lock file's seventh line names the shared memory segment ("key id"), which
+            // nobody removes after a kill.
+            std::ifstream lock(m_folder + "/data/postmaster.pid");
+            std::string line;
+            for (int n = 0; n < 7 && std::getline(lock, line);) ++n;
+            long key = 0, id = -1;
+            if (sscanf(line.c_str(), "%ld %ld", &key, &id) == 2 && id >= 0)
+                shmctl(static_cast<int>(id), IPC_RMID, nullptr);
             return unlink((m_folder + "/data/postmaster.pid").c_str()) == 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
