@@ -58,8 +58,13 @@ void CReportEngine::Reset(int keepSettings) {
     textRows = nullptr;
     fontSize = IniReadInt("SYS", "ReportDefaultSize", 12);
     fontWeight = 400;
+    std::string stored;
+    const bool found = IniFindValue("SYS", "ReportDefaultFont", stored, nullptr) != 0;
     IniReadTxt("SYS", "ReportDefaultFont", "Courier New", fontFace);
-    IniWriteTxt("SYS", "ReportDefaultFont", fontFace);
+    // Written back so that the setting shows; a file that holds it already is left alone
+    // (every run resets the engine, and a settings write is a synced file replacement).
+    if (!found || stored != static_cast<const char*>(fontFace))
+        IniWriteTxt("SYS", "ReportDefaultFont", fontFace);
     CutFace(fontFace);
     heads.RemoveAll();
     foots.RemoveAll();
