@@ -87,6 +87,8 @@ int CSummaryReport::AddBuiltInDefinition(CTxt& err) {
 
 int CSummaryReport::GetReportValue(CReportEngine*, const char* name, int, CDbRecordSet*, CTxt& out,
                                    int) {
+    // Asked for "$RptProc" before every row: other names end here.
+    if (!name || !name[0] || (name[1] != 's' && name[1] != 'S')) return out.GetLength();
     CHLXDateTime now;
     if (CompareNoCase(name, "$sys_time", 1) == 0) {
         now.SetNow();
