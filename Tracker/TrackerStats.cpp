@@ -236,8 +236,10 @@ class CTrackerModel::CEventRangeIndex {
     // the latest start seen so far are taken out, sorted on their own and merged back.
     void SortNearlyInOrder(size_t from) {
         std::vector<Entry> late;
-        size_t keep = from;
-        for (size_t i = from; i < sorted.size(); ++i) {
+        // The part in order from the start stays where it is.
+        size_t keep = std::min(from + 1, sorted.size());
+        while (keep < sorted.size() && !ByStart(sorted[keep], sorted[keep - 1])) ++keep;
+        for (size_t i = keep; i < sorted.size(); ++i) {
             const Entry& e = sorted[i];
             if (keep > from && ByStart(e, sorted[keep - 1]))
                 late.push_back(e);
