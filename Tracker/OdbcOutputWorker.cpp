@@ -34,6 +34,35 @@ struct COdbcOutputWorker::State {
     bool closed = false;  // Stop was called: no more lines
     std::atomic<bool> stop{false};
     bool abandoned = false;  // Stop gave up waiting: nothing more is written
+    bool inCall = false;     // the worker talks to the server, since callStart
+    Clock::time_point callStart;
+    bool stallTold = false;  // the user was told that the server does not answer
+
+    // A call to the server starts / ended with rc (under the lock).
+    void BeginCall() {
+        inCall = true;
+        callStart = Clock::now();
+    }
+    void EndCall(int rc) {
+        inCall = false;
+        if (rc < 0 || !stallTold || outage) return;
+        // It answered after all: a later stall is told again.
+        stallTold = false;
+        LOGTRACE("KRNMgr", 1, "ODBC event output: the server answers again");
+    }
+
+    // A call that has taken longer than the query time-out: the server does not answer.
+    bool Stalled(std::string& message) const {
+        const int limit = std::max(settings.queryTimeout, 1);
+        if (!inCall || Clock::now() - callStart < std::chrono::seconds(limit)) return false;
+        CTxt text;
+        text.Format("The ODBC event database has not answered for %d seconds",
+                    static_cast<int>(
+                        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - callStart)
+                            .count()));
+        message = static_cast<const char*>(text);
+        return true;
+    }
 
     // The worker's own.
     std::string conn;
@@ -94,15 +123,22 @@ void COdbcOutputWorker::Post(const std::string& historyPath, const std::string& 
 
 bool COdbcOutputWorker::InOutage(std::string& message) const {
     std::lock_guard<std::mutex> guard(m_state->lock);
-    if (m_state->outage) message = m_state->outageText;
-    return m_state->outage;
+    if (!m_state->outage) return m_state->Stalled(message);
+    message = m_state->outageText;
+    return true;
 }
 
 bool COdbcOutputWorker::TakeOutageNotice(std::string& message) {
     std::lock_guard<std::mutex> guard(m_state->lock);
-    if (!m_state->noticeDue) return false;
-    m_state->noticeDue = false;
-    message = m_state->outageText;
+    if (m_state->noticeDue) {
+        m_state->noticeDue = false;
+        message = m_state->outageText;
+        return true;
+    }
+    // A server that hangs fails nothing, so the worker cannot tell; the caller sees the time.
+    if (m_state->outage || m_state->stallTold || !m_state->Stalled(message)) return false;
+    m_state->stallTold = true;
+    LOGTRACE("KRNMgr", 1, "ODBC event output: %s", message.c_str());
     return true;
 }
 
@@ -181,7 +217,7 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
         delay = std::min(delay * 2, std::max(s->settings.retryMax, 1));
         if (s->outage) return;
         s->outage = true;
-        s->noticeDue = true;
+        s->noticeDue = !s->stallTold;  // once per outage
         s->outageText = static_cast<const char*>(err);
         s->idle.notify_all();
         // Not under the lock: a click handing over a line must not wait for the log.
@@ -230,6 +266,7 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
                 if (s->queue.empty()) {
                     s->outage = false;
                     s->noticeDue = false;
+                    s->stallTold = false;
                     s->idle.notify_all();
                     break;
                 }
@@ -262,10 +299,12 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
                 s->wake.wait_until(guard, nextTry, [&] { return s->stop.load(); });
                 continue;
             }
+            s->BeginCall();
             guard.unlock();
             int rc = Connect(*db, s->conn, err);
             if (rc == 0 && catchUp) rc = recover();
             guard.lock();
+            s->EndCall(rc);
             if (rc == -3) break;  // stopped during the catch-up
             if (rc < 0) {
                 fail(guard);
@@ -282,9 +321,11 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
             continue;
         }
         const std::string line = s->queue.front().text;
+        s->BeginCall();
         guard.unlock();
         const int rc = WriteLine(s->added, db, line, err);
         guard.lock();
+        s->EndCall(rc);
         if (rc < 0) {
             fail(guard);
             continue;

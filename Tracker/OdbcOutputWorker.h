@@ -14,8 +14,10 @@
 //
 // A server that stops answering holds the worker inside the driver until the server answers,
 // the driver's time-out fires or the operating system drops the connection; the user's path
-// never waits for it. Stop waits a bounded time for the worker: rows it could not write are in
-// the history and are caught up at the next open of the source.
+// never waits for it. A call that has taken longer than the query time-out counts as an
+// outage for the user (told once, by TakeOutageNotice), as nothing fails that the worker could
+// see. Stop waits a bounded time for the worker: rows it could not write are in the history
+// and are caught up at the next open of the source.
 
 #include <memory>
 #include <string>
@@ -41,9 +43,11 @@ class COdbcOutputWorker {
     // server.
     void Post(const std::string& historyPath, const std::string& line);
 
-    // True while rows wait for the server to come back, with the cause in message.
+    // True while rows wait for the server to come back or to answer, with the cause in
+    // message.
     bool InOutage(std::string& message) const;
-    // True once per outage, for the first caller after the worker found it: tell the user.
+    // True once per outage, for the first caller after the worker found it (or after a call
+    // outlasted the query time-out): tell the user.
     bool TakeOutageNotice(std::string& message);
     // Lines handed over and not written yet.
     int Pending() const;

@@ -136,9 +136,11 @@ class OdbcSqliteOutputTest : public OdbcOutputFixture {
 };
 
 // Stopped server processes answer nothing and close nothing: the worker waits inside the
-// driver, the clicks do not; when they go on, every event arrives once and in order.
+// driver, the clicks do not, and the first click after the query time-out tells the user;
+// when they go on, every event arrives once and in order.
 TEST_F(OdbcOutputWorkerTest, AHungServerHoldsUpNoClick) {
     ASSERT_TRUE(pg.Ok()) << pg.Error();
+    IniWriteTxt("KRNMgr", "OdbcTimeout", "1");
     Open();
     Clicks(3);
     ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
@@ -149,11 +151,19 @@ TEST_F(OdbcOutputWorkerTest, AHungServerHoldsUpNoClick) {
     RecordProperty("slowest_click_us_server_stopped", static_cast<int>(slowest.count()));
     EXPECT_LT(slowest, Ms(50));
     EXPECT_GE(doc->model.odbcWorker->Pending(), 49);
+    std::this_thread::sleep_for(Ms(1500));
+    Clicks(1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("The ODBC event database has not answered for"),
+              std::string::npos)
+        << ui.boxes[0].text;
     ASSERT_TRUE(pg.Signal(SIGCONT));
     ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
-    EXPECT_EQ(History().size(), 53u);  // Login and 52 intervals
+    Clicks(2);
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
+    EXPECT_EQ(History().size(), 56u);  // Login and 55 intervals
     EXPECT_EQ(ServerRows(), History());
-    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 // Closing the document while the server hangs waits OdbcCloseWait seconds, not for the
