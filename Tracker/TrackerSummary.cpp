@@ -101,6 +101,30 @@ void AppendDigits(std::string& s, int v, int width) {
 
 // Text form 17 of a date-time, "mm/dd/yyyy hh:mm:ss", written straight into the line.
 void AppendStamp(std::string& s, const CHLXDateTime& t) {
+    const int year = t.GetYear();
+    if (t.Month < 100 && t.Day < 100 && t.Hour < 100 && t.Minute < 100 && t.Second < 100 &&
+        year < 10000) {
+        // Every field in its width: 19 characters in one go.
+        char b[19];
+        auto two = [](char* p, int v) {
+            p[0] = static_cast<char>('0' + v / 10);
+            p[1] = static_cast<char>('0' + v % 10);
+        };
+        two(b, t.Month);
+        b[2] = '/';
+        two(b + 3, t.Day);
+        b[5] = '/';
+        two(b + 6, year / 100);
+        two(b + 8, year % 100);
+        b[10] = ' ';
+        two(b + 11, t.Hour);
+        b[13] = ':';
+        two(b + 14, t.Minute);
+        b[16] = ':';
+        two(b + 17, t.Second);
+        s.append(b, sizeof b);
+        return;
+    }
     AppendDigits(s, t.Month, 2);
     s += '/';
     AppendDigits(s, t.Day, 2);
