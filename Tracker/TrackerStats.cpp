@@ -129,8 +129,8 @@ class CTrackerModel::CEventRangeIndex {
     // merged in; anything else (events removed, replaced or changed) rebuilds it.
     void Sync(const SPtrArray& events) {
         const int n = events.GetSize();
-        if (!valid || n < static_cast<int>(m_list.size()) || !SameAsBefore(events)) Rebuild();
-        if (n > static_cast<int>(m_list.size())) Append(events, static_cast<int>(m_list.size()));
+        if (!valid || n < static_cast<int>(m_pos.size()) || !SameAsBefore(events)) Rebuild();
+        if (n > static_cast<int>(m_pos.size())) Append(events, static_cast<int>(m_pos.size()));
         valid = true;
     }
 
@@ -157,21 +157,13 @@ class CTrackerModel::CEventRangeIndex {
     bool valid = false;
 
   private:
-    // What the index last saw of each event, in list order.
-    struct Seen {
-        uint64_t start;
-        int seconds;
-        int key;
-    };
-
+    // Whether the first events of the list are still those the index holds. The contents
+    // count, not the addresses: a reload may put other events at the very same addresses,
+    // and an event equal in all the index holds changes nothing.
     bool SameAsBefore(const SPtrArray& events) const {
-        const size_t n = m_list.size();
-        if (n == 0) return true;
-        if (std::memcmp(events.GetData(), m_list.data(), n * sizeof(void*)) != 0) return false;
-        // The same addresses may hold new events after a reload, so the contents count too.
-        for (size_t i = 0; i < n; ++i) {
-            const CTaskEvent* e = m_list[i];
-            const Seen& s = m_seen[i];
+        for (size_t i = 0; i < m_pos.size(); ++i) {
+            const CTaskEvent* e = EventAt(events, static_cast<int>(i));
+            const Entry& s = sorted[static_cast<size_t>(m_pos[i])];
             const Key& k = keys[static_cast<size_t>(s.key)];
             if (TimeKey(e->start) != s.start || e->durationSeconds != s.seconds ||
                 e->itemPath.c_str() != k.path || e->level != k.level)
@@ -183,9 +175,15 @@ class CTrackerModel::CEventRangeIndex {
     void Rebuild() {
         keys.clear();
         sorted.clear();
-        m_list.clear();
-        m_seen.clear();
+        m_pos.clear();
         m_keyIds.clear();
+    }
+
+    // m_pos for every entry, after entries moved.
+    void NumberPositions() {
+        m_pos.resize(sorted.size());
+        for (size_t j = 0; j < sorted.size(); ++j)
+            m_pos[static_cast<size_t>(sorted[j].listIndex)] = static_cast<int>(j);
     }
 
     int KeyOf(const CTaskEvent* e) {
@@ -201,10 +199,9 @@ class CTrackerModel::CEventRangeIndex {
 
     void Append(const SPtrArray& events, int from) {
         const int n = events.GetSize();
-        const size_t oldSize = sorted.size();
-        m_list.reserve(static_cast<size_t>(n));
-        m_seen.reserve(static_cast<size_t>(n));
+        const size_t oldSize = sorted.size();  // = from: one entry per event
         sorted.reserve(static_cast<size_t>(n));
+        m_pos.reserve(static_cast<size_t>(n));
         bool inOrder = true;
         uint64_t last = sorted.empty() ? 0 : sorted.back().start;
         if (n - from >= kParallelFrom) {
@@ -212,12 +209,11 @@ class CTrackerModel::CEventRangeIndex {
         } else {
             for (int i = from; i < n; ++i) {
                 const CTaskEvent* e = EventAt(events, i);
-                const Seen s{TimeKey(e->start), e->durationSeconds, KeyOf(e)};
-                m_list.push_back(e);
-                m_seen.push_back(s);
-                sorted.push_back({s.start, i, s.seconds, s.key});
-                if (s.start < last) inOrder = false;
-                last = s.start;
+                const uint64_t start = TimeKey(e->start);
+                sorted.push_back({start, i, e->durationSeconds, KeyOf(e)});
+                m_pos.push_back(i);
+                if (start < last) inOrder = false;
+                last = start;
             }
         }
         if (inOrder) return;  // the usual case: history and live events come in time order
@@ -225,6 +221,7 @@ class CTrackerModel::CEventRangeIndex {
         SortNearlyInOrder(oldSize);
         if (oldSize > 0 && ByStart(*mid, mid[-1]))
             std::inplace_merge(sorted.begin(), mid, sorted.end(), ByStart);
+        NumberPositions();
     }
 
     static bool ByStart(const Entry& a, const Entry& b) {
@@ -280,12 +277,11 @@ class CTrackerModel::CEventRangeIndex {
     static constexpr int kParallelFrom = 200000;
 
     bool FillInParallel(const SPtrArray& events, int from, uint64_t last) {
-        const size_t base = m_list.size();
+        const size_t base = sorted.size();
         const size_t count = static_cast<size_t>(events.GetSize() - from);
         // Left unset here: each thread is the first to touch the pages of its part.
-        m_list.resize(base + count);
-        m_seen.resize(base + count);
         sorted.resize(base + count);
+        m_pos.resize(base + count);
         const int parts = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
         struct Part {
             size_t begin = 0, end = 0;
@@ -331,18 +327,16 @@ class CTrackerModel::CEventRangeIndex {
                 else if (start < prev)
                     p.inOrder = false;
                 prev = start;
-                m_list[base + j] = e;
-                m_seen[base + j] = {start, e->durationSeconds, id};
                 sorted[base + j] = {start, from + static_cast<int>(j), e->durationSeconds, id};
+                m_pos[base + j] = static_cast<int>(base + j);
             }
             for (const CPairNumbers::Pair& k : ids.Met()) p.keys.push_back({k.path, k.level});
             p.final = prev;
             between.arrive_and_wait();
             if (!p.renumber) return;
             for (size_t j = p.begin; j < p.end; ++j) {
-                const int key = p.global[static_cast<size_t>(m_seen[base + j].key)];
-                m_seen[base + j].key = key;
-                sorted[base + j].key = key;
+                int& key = sorted[base + j].key;
+                key = p.global[static_cast<size_t>(key)];
             }
         };
         std::vector<std::thread> threads;
@@ -353,8 +347,8 @@ class CTrackerModel::CEventRangeIndex {
         return inOrder;
     }
 
-    std::vector<const CTaskEvent*, NoInitAllocator<const CTaskEvent*>> m_list;
-    std::vector<Seen, NoInitAllocator<Seen>> m_seen;
+    // Where each event's entry is in sorted, in list order.
+    std::vector<int, NoInitAllocator<int>> m_pos;
     std::unordered_map<KeyHash, int, KeyHasher> m_keyIds;
 };
 
