@@ -94,7 +94,10 @@ CPageFontTag ReadFontTag(const char* attrs) {
     ForEachAttribute(attrs, [&](const char* n, size_t nl, const char* v, size_t vl) {
         if (WordIs(n, nl, "size")) {
             font.hasSize = 1;
-            font.size = std::atoi(std::string(v, vl).c_str());
+            const long size = std::strtol(std::string(v, vl).c_str(), nullptr, 10);
+            font.size = static_cast<int>(size > PAGE_FONT_SIZE_MAX    ? PAGE_FONT_SIZE_MAX
+                                         : size < -PAGE_FONT_SIZE_MAX ? -PAGE_FONT_SIZE_MAX
+                                                                      : size);
         } else if (WordIs(n, nl, "face")) {
             font.hasFace = 1;
             font.face.assign(v, vl < PAGE_FACE_MAX ? vl : PAGE_FACE_MAX);

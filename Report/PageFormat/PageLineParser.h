@@ -26,11 +26,14 @@
 #include <string>
 
 inline constexpr size_t PAGE_FACE_MAX = 31;  // characters kept of a font face
+// Font sizes beyond this (either sign) are read as this: no page is ten inches of one letter,
+// and the widths of a line's text in such a font would not fit an int on any device.
+inline constexpr int PAGE_FONT_SIZE_MAX = 960;
 
 // Attributes of a Font or FontDefault tag; has* tell which were present.
 struct CPageFontTag {
     int hasSize = 0;
-    int size = 0;  // 1/96 inch
+    int size = 0;  // 1/96 inch, within +-PAGE_FONT_SIZE_MAX
     int hasFace = 0;
     std::string face;  // at most PAGE_FACE_MAX characters
     int bold = 0;      // attribute present

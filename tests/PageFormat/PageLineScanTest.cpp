@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Report/PageFormat/PageLineParser.h"
 
@@ -94,6 +95,35 @@ TEST(PageLineScan, ReadsLinesAsTheDrawingParserDoes) {
         "\t\t<B>\t",
     };
     for (const char* line : lines) ExpectSameReading(line);
+}
+
+// A size no page can hold is read at the limit, so that text widths in the font stay countable.
+TEST(PageLineScan, FontSizesBeyondTheLimitAreReadAtIt) {
+    struct Case {
+        const char* size;
+        int read;
+    } cases[] = {{"12", 12},
+                 {"960", PAGE_FONT_SIZE_MAX},
+                 {"961", PAGE_FONT_SIZE_MAX},
+                 {"888888888", PAGE_FONT_SIZE_MAX},
+                 {"99999999999999999999", PAGE_FONT_SIZE_MAX},
+                 {"-5", -5},
+                 {"-888888888", -PAGE_FONT_SIZE_MAX}};
+    struct Sizes : CPageLineSink {
+        std::vector<int> seen;
+        void OnFont(const CPageFontTag& f) override { seen.push_back(f.size); }
+        void OnFontDefault(const CPageFontTag& f) override { seen.push_back(f.size); }
+    };
+    for (const Case& c : cases) {
+        const std::string line =
+            std::string("<FontDefault size=") + c.size + "><Font size=" + c.size + " Bold=1>x";
+        Sizes parsed, scanned;
+        CPageLineParser parser;
+        parser.ParseLine(line.c_str(), -1, &parsed);
+        parser.ScanLine(line.c_str(), -1, &scanned);
+        EXPECT_EQ(parsed.seen, std::vector<int>({c.read, c.read})) << c.size;
+        EXPECT_EQ(scanned.seen, parsed.seen) << c.size;
+    }
 }
 
 TEST(PageLineScan, RandomLinesOfMarkupPiecesReadAlike) {
