@@ -179,10 +179,10 @@ class CTrackerModel::CEventRangeIndex {
         m_keyIds.clear();
     }
 
-    // m_pos for every entry, after entries moved.
-    void NumberPositions() {
+    // m_pos for the entries from sorted[from] on, after they moved.
+    void NumberPositions(size_t from) {
         m_pos.resize(sorted.size());
-        for (size_t j = 0; j < sorted.size(); ++j)
+        for (size_t j = from; j < sorted.size(); ++j)
             m_pos[static_cast<size_t>(sorted[j].listIndex)] = static_cast<int>(j);
     }
 
@@ -218,10 +218,14 @@ class CTrackerModel::CEventRangeIndex {
         }
         if (inOrder) return;  // the usual case: history and live events come in time order
         const auto mid = sorted.begin() + static_cast<std::ptrdiff_t>(oldSize);
-        SortNearlyInOrder(oldSize);
-        if (oldSize > 0 && ByStart(*mid, mid[-1]))
+        size_t moved = SortNearlyInOrder(oldSize);
+        if (oldSize > 0 && ByStart(*mid, mid[-1])) {
+            // Entries before the place of the first new one stay where they are.
+            const auto at = std::upper_bound(sorted.begin(), mid, *mid, ByStart);
+            moved = static_cast<size_t>(at - sorted.begin());
             std::inplace_merge(sorted.begin(), mid, sorted.end(), ByStart);
-        NumberPositions();
+        }
+        NumberPositions(moved);
     }
 
     static bool ByStart(const Entry& a, const Entry& b) {
@@ -231,11 +235,13 @@ class CTrackerModel::CEventRangeIndex {
     // Sorts sorted[from, end) (in list order). A history is in time order but for a few
     // events - a Logout carries the start of its session - so the events that come before
     // the latest start seen so far are taken out, sorted on their own and merged back.
-    void SortNearlyInOrder(size_t from) {
+    // The first entry that may have moved.
+    size_t SortNearlyInOrder(size_t from) {
         std::vector<Entry> late;
         // The part in order from the start stays where it is.
         size_t keep = std::min(from + 1, sorted.size());
         while (keep < sorted.size() && !ByStart(sorted[keep], sorted[keep - 1])) ++keep;
+        const size_t moved = keep;
         for (size_t i = keep; i < sorted.size(); ++i) {
             const Entry& e = sorted[i];
             if (keep > from && ByStart(e, sorted[keep - 1]))
@@ -247,7 +253,7 @@ class CTrackerModel::CEventRangeIndex {
             // Far from time order: a plain sort is as good.
             std::copy(late.begin(), late.end(), sorted.begin() + static_cast<std::ptrdiff_t>(keep));
             std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(from), sorted.end(), ByStart);
-            return;
+            return from;
         }
         std::sort(late.begin(), late.end(), ByStart);
         // Merged from the back into the room the late entries left.
@@ -258,6 +264,7 @@ class CTrackerModel::CEventRangeIndex {
             else
                 sorted[--out] = late[--j];
         }
+        return moved;
     }
 
     struct KeyHash {
@@ -460,17 +467,22 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
         const CEventRangeIndex::Entry& e = idx.sorted[i];
         if (keyMatches[static_cast<size_t>(e.key)]) listed.push_back(e.listIndex);
     }
-    std::sort(listed.begin(), listed.end());
+    // Only the events shown need their list order: a tooltip shows the first few of maybe
+    // a hundred thousand.
+    size_t shown = listed.size();
+    if (limited) shown = std::min(shown, static_cast<size_t>(std::max(maxTipEvents - 1, 0)));
+    const auto shownEnd = listed.begin() + static_cast<std::ptrdiff_t>(shown);
+    if (shown < listed.size()) std::nth_element(listed.begin(), shownEnd, listed.end());
+    std::sort(listed.begin(), shownEnd);
 
     // Built as one string: the text class grows by exactly what is added.
     std::string text;
     CTxt line, duration, from, to;
     long long total = 0;
     int n = 0;
-    for (int listIndex : listed) {
+    for (auto it = listed.begin(); it != shownEnd; ++it) {
         ++n;
-        if (limited && n >= maxTipEvents) continue;
-        const CTaskEvent* e = EventAt(events, listIndex);
+        const CTaskEvent* e = EventAt(events, *it);
         FormatDuration(duration, e->durationSeconds);
         e->start.GetTxt(from, 17);
         e->end.GetTxt(to, 17);
@@ -480,6 +492,7 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
         text += static_cast<const char*>(line);
         total += e->durationSeconds;
     }
+    n = static_cast<int>(listed.size());
     if (limited && n >= maxTipEvents) {
         line.Format("%03d. .........  (%d Events skipped)\r\n", maxTipEvents, n - maxTipEvents + 1);
         text += static_cast<const char*>(line);
