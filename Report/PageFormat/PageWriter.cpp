@@ -1,5 +1,6 @@
 #include "Report/PageFormat/PageWriter.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -204,6 +205,7 @@ int CPageFileStream::Open(const char* path, CTxt& err) {
         err = "Cannot write '' (no file name)";
         return -1;
     }
+    m_written = 0;
     m_fd = OpenTempBeside(path, m_tmp);
     if (m_fd < 0) {
         err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
@@ -225,6 +227,11 @@ int CPageFileStream::Write(const char* data, size_t len) {
         Abort();
         return -1;
     }
+    // The piece starts on its way to the disk now, without waiting, so that the sync at
+    // Commit finds little left to do.
+    sync_file_range(m_fd, static_cast<off_t>(m_written), static_cast<off_t>(len),
+                    SYNC_FILE_RANGE_WRITE);
+    m_written += len;
     return 0;
 }
 

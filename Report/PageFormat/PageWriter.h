@@ -103,6 +103,7 @@ class CPageFileStream {
   private:
     int m_fd = -1;
     int m_errno = 0;  // of the first failed write
+    size_t m_written = 0;
     std::string m_tmp;
     std::string m_path;
 };
