@@ -132,6 +132,8 @@ class CReportEngine {
     long long m_linesDone = 0;  // lines of the run already written
     CPageFileStream m_stream;
     std::string m_lineBuf;  // the line being expanded
+    CTxt m_fieldValue;      // a field's value in the outermost expansion
+    int m_expandDepth = 0;
     // Page check: breaks the page when the line counter has reached the limit. 0 or negative.
     int CheckPage(CDbRecordSet* rs, CTxt& err);
     int PageBreak(CDbRecordSet* rs, CTxt& err);

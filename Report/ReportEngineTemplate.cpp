@@ -156,7 +156,15 @@ int CReportEngine::Expand(const char* tpl, CDbRecordSet* rs, int plain, int sqlV
                           std::string& s, CTxt& err) {
     if (!tpl) tpl = "";
     CLineOut o(s, plain, sqlValues);
-    CTxt value;
+    // The outermost expansion keeps its value buffer from row to row; one started from inside
+    // it (an owner expanding while it answers a field) takes its own.
+    CTxt local;
+    CTxt& value = m_expandDepth == 0 ? m_fieldValue : local;
+    struct CDepth {
+        int& depth;
+        explicit CDepth(int& d) : depth(d) { ++depth; }
+        ~CDepth() { --depth; }
+    } depth(m_expandDepth);
     for (size_t i = 0; tpl[i];) {
         const char c = tpl[i];
         const int col = static_cast<int>(i) + 1;
