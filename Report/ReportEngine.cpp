@@ -251,9 +251,11 @@ int CReportEngine::PageBreak(CDbRecordSet* rs, CTxt& err) {
 
 void CReportEngine::Progress(int index) {
     CTxt& text = m_progressText;
-    if (index == 0 || text.IsEmpty())
+    if (index == 0 || text.IsEmpty()) {
         text.Format("Processing %s (%s)", static_cast<const char*>(name),
                     static_cast<const char*>(description));
+        m_progressTail.clear();
+    }
     if (!progressExternal) {
         ShowProgressStep(text, index, recordCount);
         return;
@@ -265,10 +267,14 @@ void CReportEngine::Progress(int index) {
     AppendFixed2(step, pct);
     step += '\t';
     AppendInt(step, index);
-    step += " of ";
-    AppendInt(step, recordCount);
-    step += " - ";
-    step += static_cast<const char*>(text);
+    if (m_progressTail.empty()) {
+        // The same for every row of the run.
+        m_progressTail = " of ";
+        AppendInt(m_progressTail, recordCount);
+        m_progressTail += " - ";
+        m_progressTail += static_cast<const char*>(text);
+    }
+    step += m_progressTail;
     CTxt err;
     Event(RPT_EVT_PROGRESS, step.c_str(), recordset, err);
 }

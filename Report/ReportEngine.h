@@ -145,6 +145,7 @@ class CReportEngine {
     void FinishProgress();
     CTxt m_progressText;  // "Processing <name> (<description>)", made at a run's first row
     std::string m_progressStep;
+    std::string m_progressTail;  // " of <count> - <text>"
 
     // Rows of the run: the recordset's records or the text record set's rows.
     int MoveToRow(CDbRecordSet* rs, int index, CTxt& err);
