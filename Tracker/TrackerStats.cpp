@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <barrier>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -130,7 +131,10 @@ class CTrackerModel::CEventRangeIndex {
     void Sync(const SPtrArray& events) {
         const int n = events.GetSize();
         if (!valid || n < static_cast<int>(m_pos.size()) || !SameAsBefore(events)) Rebuild();
-        if (n > static_cast<int>(m_pos.size())) Append(events, static_cast<int>(m_pos.size()));
+        if (n > static_cast<int>(m_pos.size())) {
+            Append(events, static_cast<int>(m_pos.size()));
+            assert(SameAsBefore(events));  // else the next call builds it all again
+        }
         valid = true;
     }
 
@@ -264,7 +268,9 @@ class CTrackerModel::CEventRangeIndex {
             else
                 sorted[--out] = late[--j];
         }
-        return moved;
+        // Taking the late entries out moved those after the first of them; merging them back
+        // moved those from the place of the earliest on.
+        return std::min(moved, out);
     }
 
     struct KeyHash {
