@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Core/Graph/HLXGraph.h"
 #include "Core/Runtime/AppDir.h"
@@ -43,20 +44,35 @@ class CAppReportOwner : public CSummaryReport {
         : CSummaryReport(model), m_model(model), m_frame(frame) {}
 
     // Event 6, "<percent>\t<message>": the model's progress (100 for a negative percent) and
-    // the message in the status bar.
+    // the message in the status bar. The event comes once a row, so the status bar takes a
+    // message at most every 50 ms; the last one is shown when the run is over.
     int OnReportEvent(int event, CDbMgr* mgr, const char* text, CDbRecordSet* rs,
                       CReportEngine* engine, CTxt& err) override {
         if (event != 6) return CSummaryReport::OnReportEvent(event, mgr, text, rs, engine, err);
         const char* tab = text ? std::strchr(text, '\t') : nullptr;
         const float percent = text ? static_cast<float>(std::atof(text)) : 100.0f;
         m_model.progress = percent < 0 ? 100.0f : percent;
-        if (m_frame && tab) m_frame->SetMessageText(QString::fromUtf8(tab + 1));
+        if (tab) {
+            m_pending.assign(tab + 1);
+            if (percent < 0 || !m_shown.isValid() || m_shown.elapsed() >= 50) ShowPending();
+        } else if (percent < 0) {
+            ShowPending();
+        }
         return 0;
     }
 
   private:
+    void ShowPending() {
+        if (m_pending.empty()) return;
+        if (m_frame) m_frame->SetMessageText(QString::fromUtf8(m_pending.c_str()));
+        m_pending.clear();
+        m_shown.start();
+    }
+
     CTrackerModel& m_model;
     CMainFrame*& m_frame;
+    std::string m_pending;
+    QElapsedTimer m_shown;
 };
 
 }  // namespace

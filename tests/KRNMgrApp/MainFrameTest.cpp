@@ -296,4 +296,12 @@ TEST_F(KRNMgrMainFrame, ReportProgressNoticesReachTheStatusBar) {
     EXPECT_FLOAT_EQ(Model().progress, 100.0f);
     Frame().UpdatePanes();
     EXPECT_EQ(Frame().ProgressPane()->text(), "DONE");
+
+    // A notice a row: the status bar may skip some, but shows the last one when the run is over.
+    for (int row = 1; row <= 2000; ++row) {
+        const std::string notice = "50.0\t" + std::to_string(row) + " of 2000";
+        app->Report()->OnReportEvent(6, nullptr, notice.c_str(), nullptr, nullptr, err);
+    }
+    app->Report()->OnReportEvent(6, nullptr, "-3.0", nullptr, nullptr, err);
+    EXPECT_EQ(Frame().MessagePane()->text(), "2000 of 2000");
 }
