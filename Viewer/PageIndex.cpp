@@ -1,8 +1,9 @@
-// CPageFile: the page index built by several threads. The file is cut into one stretch per
-// worker; each worker reads the lines that start in its stretch, block by block, and scans them
-// with a parser of its own, noting page starts, the longest line and, in order, what changes the
-// document (fonts, orientation, custom functions). The notes are then applied run by run, so the
-// index and the document end up exactly as a single pass over the lines leaves them.
+// CPageFile: the page index built by several threads. The file is cut into pieces; each thread
+// takes the next piece in turn, reads the lines that start in it, block by block, and scans them
+// with a parser of the piece's own, noting page starts, the longest line and, in order, what
+// changes the document (fonts, orientation, custom functions). The notes are then applied piece
+// by piece, so the index and the document end up exactly as a single pass over the lines leaves
+// them.
 //
 // Lines are scanned where they lie in the block; only a line holding a CR before its end, or
 // one cut by the block's end, is copied (CRs dropped, at most 9,999 characters kept).
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -28,7 +30,7 @@ using pagescan::FindLineEnd;
 using pagescan::IsLineEnd;
 
 constexpr size_t kLineKeep = 9999;               // characters kept of a line, as NextLine
-constexpr long long kBytesPerWorker = 16 << 10;  // smaller files take fewer workers
+constexpr long long kBytesPerWorker = 16 << 10;  // smaller files take fewer workers and pieces
 
 // Appends the bytes of [p, e) but CRs to line while it holds fewer than kLineKeep.
 void AppendKept(std::string& line, const char* p, const char* e) {
@@ -83,7 +85,7 @@ struct Step {
     std::string text;
 };
 
-// One worker's lines and notes.
+// One piece's lines and notes.
 struct Run : CPageLineSink {
     int maxPortraitLen = 0;
     std::vector<long long> offsets;  // starts of the pages that begin in this run
@@ -139,19 +141,19 @@ struct Run : CPageLineSink {
     }
 
     // Scans the lines that start in [from, to) of the file (size bytes), the last one to its
-    // end, reading readSize bytes at once. A line starts at 0 and after each line end.
-    void Scan(int fd, long long from, long long to, long long size, long long readSize) {
-        readSize = std::min(readSize, size);
-        std::unique_ptr<char[]> block(new char[static_cast<size_t>(readSize)]);
+    // end, reading readSize bytes at once into block. A line starts at 0 and after each line
+    // end.
+    void Scan(int fd, long long from, long long to, long long size, char* block,
+              long long readSize) {
         std::string cut;           // a line cut by the block's end: its kept characters so far
         bool inCut = false;        // cut is open: the block read next goes on with that line
         bool lookBack = from > 0;  // the byte before from tells whether a line starts at from
         bool skip = false;         // in the rest of a line that started before from
         long long at = lookBack ? from - 1 : 0;
         while (at < size) {
-            const long long got = ReadAt(fd, at, block.get(), std::min(readSize, size - at));
+            const long long got = ReadAt(fd, at, block, std::min(readSize, size - at));
             if (got <= 0) break;
-            const char* const buf = block.get();
+            const char* const buf = block;
             const char* p = buf;
             const char* const end = buf + got;
             const long long base = at;  // offset of buf[0]
@@ -228,19 +230,23 @@ int CPageFile::BuildIndexParallel() {
                                ? m_indexWorkers
                                : std::clamp<long long>(std::thread::hardware_concurrency(), 1, 8);
     const long long workers = std::clamp<long long>(size / kBytesPerWorker, 1, most);
-    std::vector<Run> runs(static_cast<size_t>(workers));
+    // Up to eight pieces a thread, taken in turn: a thread the machine runs less often takes
+    // fewer, instead of the others waiting for its fixed share.
+    const long long pieces = std::clamp<long long>(size / kBytesPerWorker, workers, workers * 8);
+    const long long readSize = std::min(m_indexReadSize, size);
+    std::vector<Run> runs(static_cast<size_t>(pieces));
+    std::atomic<long long> next{0};
+    auto work = [&] {
+        std::unique_ptr<char[]> block(new char[static_cast<size_t>(readSize)]);
+        for (long long i; (i = next.fetch_add(1)) < pieces;) {
+            Run& r = runs[static_cast<size_t>(i)];
+            r.maxPortraitLen = m_maxPortraitLen;
+            r.Scan(fd, size * i / pieces, size * (i + 1) / pieces, size, block.get(), readSize);
+        }
+    };
     std::vector<std::thread> threads;
-    for (long long i = workers - 1; i >= 0; --i) {
-        Run& r = runs[static_cast<size_t>(i)];
-        r.maxPortraitLen = m_maxPortraitLen;
-        const long long from = size * i / workers, to = size * (i + 1) / workers;
-        const long long readSize = m_indexReadSize;
-        if (i == 0)
-            r.Scan(fd, from, to, size, readSize);
-        else
-            threads.emplace_back(
-                [&r, fd, from, to, size, readSize] { r.Scan(fd, from, to, size, readSize); });
-    }
+    for (long long i = 1; i < workers; ++i) threads.emplace_back(work);
+    work();
     for (std::thread& t : threads) t.join();
     ::close(fd);
 

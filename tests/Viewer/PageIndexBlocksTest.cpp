@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "Core/Runtime/AppDir.h"
@@ -55,10 +56,23 @@ class PageIndexBlocks : public HomeTest {
     }
 };
 
+// 5,040 lines of 25 bytes, each a page break: cut into any number of equal pieces up to 16 but
+// 11 and 13, every piece starts where a line does, and a line lost or read twice there shows.
+std::string EqualBreakLines() {
+    std::string text;
+    for (int i = 0; i < 5040; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "@NEWPAGE@ line %08d\r\n", i);
+        text += line;
+    }
+    return text;
+}
+
 TEST_F(PageIndexBlocks, AnyBlockSizeGivesTheLineByLineIndex) {
-    // The last: two equal halves, so that two threads meet where a page starts.
+    // The third: two equal halves, so that two threads meet where a page starts.
     const std::string half = AwkwardPages(false) + "\n";
-    const std::string texts[] = {AwkwardPages(false), AwkwardPages(true), half + half};
+    const std::string texts[] = {AwkwardPages(false), AwkwardPages(true), half + half,
+                                 EqualBreakLines()};
     for (const std::string& text : texts) {
         const std::string path = home.File("pages.fpg");
         WriteFileText(path, text);
