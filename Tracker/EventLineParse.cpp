@@ -143,8 +143,11 @@ bool ParsePlainRate(const char* s, const char* e, double& out) {
     long long v = 0;
     int digits = 0, frac = 0;
     const char* p = s;
-    for (; p < e && IsDigit(*p); ++p, ++digits) v = v * 10 + (*p - '0');
-    if (digits == 0 || digits > 15) return false;
+    for (; p < e && IsDigit(*p); ++p) {
+        if (++digits > 15) return false;
+        v = v * 10 + (*p - '0');
+    }
+    if (digits == 0) return false;
     if (p < e) {
         if (*p++ != '.') return false;
         for (; p < e && IsDigit(*p); ++p, ++frac) {
