@@ -9,6 +9,7 @@
 
 #include "Core/Runtime/AppDir.h"
 #include "Viewer/PageFile.h"
+#include "tests/support/PageIndexSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -89,15 +90,7 @@ TEST_F(PageIndexBlocks, AnyBlockSizeGivesTheLineByLineIndex) {
                 doc.SetIndexWorkers(workers);
                 doc.SetIndexReadSize(readSize);
                 doc.Open(path.c_str());
-                ASSERT_EQ(doc.ParsePage(nullptr, PARSE_INDEX), pages);
-                int differing = 0;
-                for (int p = 1; p <= pages; ++p)
-                    differing += doc.GetPageOffset(p) != serial.GetPageOffset(p);
-                EXPECT_EQ(differing, 0);
-                EXPECT_EQ(doc.GetLongestLine(), serial.GetLongestLine());
-                EXPECT_EQ(doc.GetOrientation(), serial.GetOrientation());
-                EXPECT_TRUE(doc.GetDefaultFont() == serial.GetDefaultFont());
-                EXPECT_TRUE(doc.GetCurrentFont() == serial.GetCurrentFont());
+                ExpectSameIndex(doc, serial, pages);
             }
         }
     }
