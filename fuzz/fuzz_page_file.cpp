@@ -1,6 +1,7 @@
 // libFuzzer target for the page-file reader and find: any bytes as a page file are indexed,
 // every page (up to a few) is drawn into a recording context, and a text taken from the input is
 // searched both ways. Page offsets rise and stay inside the file; a hit is a page of the index.
+// The index read in small blocks (lines cut at every place) must equal the single pass's.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,23 @@ class QuietHost : public CUiHost {
     void SetStatusText(const char*) override {}
     void Invalidate() override {}
 };
+
+// The index read in blocks of readSize bytes against the single pass over the same file.
+void CheckBlockIndex(const char* path, long long readSize) {
+    CPageFile serial;
+    serial.SetIndexWorkers(0);
+    serial.Open(path);
+    const int pages = serial.ParsePage(nullptr, PARSE_INDEX);
+    CPageFile blocks;
+    blocks.SetIndexReadSize(readSize);
+    blocks.Open(path);
+    Check(blocks.ParsePage(nullptr, PARSE_INDEX) == pages);
+    for (int p = 1; p <= pages; ++p) Check(blocks.GetPageOffset(p) == serial.GetPageOffset(p));
+    Check(blocks.GetLongestLine() == serial.GetLongestLine());
+    Check(blocks.GetOrientation() == serial.GetOrientation());
+    Check(blocks.GetDefaultFont() == serial.GetDefaultFont());
+    Check(blocks.GetCurrentFont() == serial.GetCurrentFont());
+}
 
 }  // namespace
 
@@ -59,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CRecordingDrawContext page(caps);
         doc.Paint(page);
     }
+    CheckBlockIndex(path.c_str(), 1 + (flags >> 3) * 3);
     if (!needle.empty() && needle.find('\0') == std::string::npos) {
         CTxt err;
         for (int i = 0; i < 3; ++i) {
