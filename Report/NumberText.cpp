@@ -4,6 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// snprintf straight into out, however long the result.
+template <typename... Args>
+void AppendPrintf(std::string& out, const char* fmt, Args... args) {
+    const int n = snprintf(nullptr, 0, fmt, args...);
+    if (n <= 0) return;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    snprintf(out.data() + at, static_cast<size_t>(n) + 1, fmt, args...);
+    out.resize(at + static_cast<size_t>(n));
+}
+
+}  // namespace
+
 void AppendInt(std::string& out, long long v) {
     char buf[24];
     char* p = buf + sizeof buf;
@@ -42,11 +57,12 @@ void AppendFixed2(std::string& out, double v, int width) {
             return;
         }
     }
-    char buf[512];
-    const int n = snprintf(buf, sizeof buf, "%*.2f", width, v);
-    if (n > 0)
-        out.append(buf,
-                   static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+    AppendPrintf(out, "%*.2f", width, v);
+}
+
+void AppendNumberForm(std::string& out, const char* form, double v) {
+    const std::string fmt = std::string("%") + form + "f";
+    AppendPrintf(out, fmt.c_str(), v);
 }
 
 void AppendPadded(std::string& out, const char* s, int width, int precision, bool left) {

@@ -14,6 +14,7 @@
 #include "Database/DbRecordSet.h"
 #include "Database/DbTable.h"
 #include "Database/ReportOwner.h"
+#include "Report/NumberText.h"
 #include "Report/PageFormat/PageWriter.h"
 #include "Report/ReportEngine.h"
 
@@ -286,7 +287,6 @@ int CReportEngine::FieldCommand(const std::string& cmd, int col, const char* tpl
     }
 
     const char* format = part[1].c_str();
-    char buf[512];
     if (CompareNoCase("Txt", format, 2) == 0) {
         const char* w = format + 3;
         CTxt text(raw);
@@ -299,9 +299,7 @@ int CReportEngine::FieldCommand(const std::string& cmd, int col, const char* tpl
         if (width > kMaxRun) width = kMaxRun;
         if (width < -kMaxRun) width = -kMaxRun;
         const int abs = width < 0 ? -width : width;
-        snprintf(buf, sizeof buf, width < 0 ? "%-*.*s" : "%*.*s", abs, abs,
-                 static_cast<const char*>(text));
-        out += buf;
+        AppendPadded(out, text, abs, abs, width < 0);
         return 0;
     }
     const bool isNum = CompareNoCase("Num", format, 2) == 0;
@@ -321,9 +319,7 @@ int CReportEngine::FieldCommand(const std::string& cmd, int col, const char* tpl
             }
             return 0;
         }
-        std::string fmt = std::string("%") + form + "f";
-        snprintf(buf, sizeof buf, fmt.c_str(), isAbs ? std::fabs(number) : number);
-        out += buf;
+        AppendNumberForm(out, form, isAbs ? std::fabs(number) : number);
         return 0;
     }
     err.Format("Error in Col %d(%s): Unknown format command in '%s'", col, tpl, cmd.c_str());

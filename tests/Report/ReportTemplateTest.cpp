@@ -77,6 +77,13 @@ TEST_F(ReportTemplateTest, ExpandsFieldsAndCommands) {
         EXPECT_EQ(Expand(c.tpl, c.row, c.plain), c.expected) << c.tpl << " row " << c.row;
 }
 
+TEST_F(ReportTemplateTest, WideFieldsKeepTheirWholeOutput) {
+    EXPECT_EQ(Expand("@@Name,Txt600@", 0, 1), std::string(595, ' ') + "Smith");
+    EXPECT_EQ(Expand("@@Name,Txt-9999@|", 0, 1), "Smith" + std::string(9994, ' ') + "|");
+    EXPECT_EQ(Expand("@@Dur,Num700.1@", 0, 1), std::string(697, ' ') + "3.1");
+    EXPECT_EQ(Expand("@@Dur,Abs-999.3@|", 1, 1), "2.500" + std::string(994, ' ') + "|");
+}
+
 TEST_F(ReportTemplateTest, ErrorsNameTheColumnAndTheTemplate) {
     const struct {
         const char* tpl;
