@@ -309,13 +309,14 @@ int CHLXDateTime::SetDT(const char* text) {
             break;
     }
     Sv f1 = BlankField(s, 1).substr(0, kMaxFirstField);
-    int digits = 0;
-    LeadingNumber(f1, &digits);
-    if (digits == 0) return 0;  // not a date: the value stays as it was
+    // A first number of 0 is no date ("x", "0", "000000"): the value stays as it was. A time
+    // such as "0:30" is read as one.
+    const bool timeOnly = CountFields(f1, ':') >= 2;
+    if (LeadingNumber(f1) == 0 && !timeOnly) return 0;
     // A 12-hour time written after the date ('3/12/2005 2:30 PM', format 15 and 16).
     const bool pm = EndsWithPM(s);
 
-    if (CountFields(f1, ':') >= 2) {  // a time only: stored, the date is reported bad
+    if (timeOnly) {  // a time only: stored, the date is reported bad
         int t = ParseTime(f1);
         if (t < 0) return -2;
         if (pm) t = AddPM(t);
