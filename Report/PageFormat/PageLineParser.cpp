@@ -175,6 +175,23 @@ bool ShortTag(const char* t, int length, CPageLineSink* sink) {
     return true;
 }
 
+// Characters of a run of text: a well-formed UTF-8 sequence counts once, any other byte
+// (ASCII, a single-byte code page) once each.
+int CountChars(const char* p, const char* end) {
+    int n = 0;
+    while (p < end) {
+        const unsigned char b = static_cast<unsigned char>(*p++);
+        ++n;
+        if (b < 0xC2 || b > 0xF4) continue;
+        const int follow = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        if (end - p < follow) continue;
+        int i = 0;
+        while (i < follow && (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80) ++i;
+        if (i == follow) p += follow;
+    }
+    return n;
+}
+
 }  // namespace
 
 int CPageLineParser::IsNewPageLine(const char* line) {
@@ -208,7 +225,7 @@ int CPageLineParser::ParseLine(const char* line, int length, CPageLineSink* sink
         while (q < end && !kSpecial.is[static_cast<unsigned char>(*q)]) ++q;
         if (q > p) {
             m_pending.append(p, static_cast<size_t>(q - p));
-            out.visible += static_cast<int>(q - p);
+            out.visible += CountChars(p, q);
             p = q;
             continue;
         }
@@ -269,9 +286,9 @@ int CPageLineParser::ScanLine(const char* line, int length, CPageLineSink* sink,
     long long visible = 0;
 
     while (p < end) {
-        // A tab counts as one visible character like any other byte of text.
+        // A tab counts as one visible character like any other character of text.
         const char* q = pagescan::FindAny(p, end, '<', '&', '@');
-        visible += q - p;
+        visible += CountChars(p, q);
         p = q;
         if (p == end) break;
         if (*p == '&') {

@@ -103,6 +103,17 @@ TEST(PageLineParserTest, TurnsLinesIntoTextRunsAndTagEvents) {
         {"Total @x NEWPAGE@ rest<br>", "T[Total ]", 6},
         {"one<br>two<br>", "T[one] BR T[two] BR", 6},
         {"x<B", "T[x] B1", 1},  // a tag without '>' runs to the end of the line
+        // Characters, not bytes: UTF-8 sequences count once, stray high bytes once each.
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac"
+         "5 \xf0\x9f\x98\x80",
+         "T[\xc3\xa9t\xc3\xa9 \xe2\x82\xac"
+         "5 \xf0\x9f\x98\x80]",
+         8},
+        {"caf\xe9 \xb0"
+         "C",
+         "T[caf\xe9 \xb0"
+         "C]",
+         7},
         {"", "", 0},
     };
     CPageLineParser parser;

@@ -93,6 +93,7 @@ TEST(PageLineScan, ReadsLinesAsTheDrawingParserDoes) {
         "@123456NEWPAGE@",
         "@NEWPAGE NEWPAGE@",
         "\t\t<B>\t",
+        "\xc3\xa9<B>\xc3\xa9\xc3</B>\xa9 \xe2\x82 \xf0\x9f\x98\x80&nbsp;\xe9",
     };
     for (const char* line : lines) ExpectSameReading(line);
 }
