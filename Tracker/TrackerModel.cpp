@@ -31,9 +31,13 @@ CTrackerModel::CTrackerModel() {
 
 CTrackerModel::~CTrackerModel() {
     StopSampleData();  // before anything is torn down
-    CTxt error;
-    FinishActive(nullptr);
-    OutputEvent(SystemEventItem(EVT_LOGOUT), error, 'A');
+    // Only a session that was opened (a document loaded or made) is closed with a Logout: a
+    // document that failed to open leaves every history alone.
+    if (categorySection) {
+        CTxt error;
+        FinishActive(nullptr);
+        OutputEvent(SystemEventItem(EVT_LOGOUT), error, 'A');
+    }
     view = nullptr;
     Clear();
     CloseEventDatabases();

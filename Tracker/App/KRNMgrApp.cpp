@@ -21,6 +21,7 @@
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
 #include "Platform/Net/HttpClient.h"
+#include "Tracker/App/CommandLine.h"
 #include "Tracker/App/EditItemDlg.h"
 #include "Tracker/App/FontCommand.h"
 #include "Tracker/App/MainFrame.h"
@@ -210,6 +211,12 @@ void CKRNMgrApp::ExitInstance() {
 int RunKRNMgr(int argc, char** argv) {
     SetProgramName("KRNMgr");
     SetProgramTitle(kKRNMgrTitle);
+    // The command line first: help, version and a wrong line end here, before any display,
+    // document or history is touched.
+    CCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    CheckDocuments(line);
+    const int answered = AnswerCommandLine(line, "KRNMgr");
+    if (answered >= 0) return answered;
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && (!platform || !*platform)) {
         std::fprintf(stderr,
@@ -225,13 +232,11 @@ int RunKRNMgr(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("krnmgr")));
     CHttpClient::Install();
 
-    // Qt has taken its own options out of argv; paths are made absolute before the home
-    // folder becomes the working folder.
+    // Paths are made absolute before the home folder becomes the working folder.
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        if (!argv[i] || !*argv[i]) continue;
-        args.push_back(QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath().toStdString());
-    }
+    for (const std::string& doc : line.documents)
+        args.push_back(
+            QFileInfo(QString::fromLocal8Bit(doc.c_str())).absoluteFilePath().toStdString());
     if (chdir(GetAppDir()) != 0)
         LOGTRACE("Init", 1, "Cannot change to the home folder %s", GetAppDir());
 

@@ -91,6 +91,14 @@ TEST_F(KRNMgrStartup, UnreadableCommandLineDocumentEndsTheStart) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONERROR));
     EXPECT_FALSE(Frame().isVisible());
+
+    // A file that is no task document: refused, and its end writes no Logout anywhere.
+    WriteFileText(home.File("garbage.krn"), "not a document\n");
+    EXPECT_EQ(Start({home.File("garbage.krn")}), 0);
+    app.reset();
+    EXPECT_EQ(ReadFileText(home.File("garbage.csv")), "");
+    EXPECT_EQ(ReadFileText(home.File("Sample.csv")), "");
+    EXPECT_EQ(ReadFileText(home.File(".csv")), "");
 }
 
 // The saved place is restored when it is a sensible one, written back as it was read, and
