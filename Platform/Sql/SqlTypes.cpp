@@ -170,6 +170,19 @@ ESqlErrorClass ClassifySqlState(const std::string& s) {
     return ESqlErrorClass::Other;
 }
 
+ESqlErrorClass ClassifySqlError(const std::string& sqlState, const std::string& message) {
+    if (sqlState == "HY000") {
+        // libpq's words for a socket the server closed or that broke.
+        static const char* const kLost[] = {
+            "server closed the connection unexpectedly", "no connection to the server",
+            "could not receive data from server", "could not send data to server",
+            "connection to server was lost"};
+        for (const char* words : kLost)
+            if (message.find(words) != std::string::npos) return ESqlErrorClass::ConnectionLost;
+    }
+    return ClassifySqlState(sqlState);
+}
+
 void CSqlError::Set(std::string state, int native, const std::string& text) {
     sqlState = state.empty() ? "HY000" : std::move(state);
     nativeCode = native;

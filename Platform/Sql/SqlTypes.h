@@ -123,6 +123,9 @@ enum class ESqlErrorClass {
 
 // Classifies a five-character SQLSTATE (empty: None).
 ESqlErrorClass ClassifySqlState(const std::string& sqlState);
+// The same, and a driver's general error (HY000) whose message tells of a lost connection (as
+// psqlODBC reports a server that went away without a word) is ConnectionLost.
+ESqlErrorClass ClassifySqlError(const std::string& sqlState, const std::string& message);
 
 // A failure of the engine or driver. The message has passed MaskConnectionPassword.
 struct CSqlError {
@@ -131,7 +134,7 @@ struct CSqlError {
     std::string message;
 
     bool Failed() const { return !sqlState.empty(); }
-    ESqlErrorClass Class() const { return ClassifySqlState(sqlState); }
+    ESqlErrorClass Class() const { return ClassifySqlError(sqlState, message); }
     void Clear() { *this = CSqlError(); }
     // Sets all three fields, masking passwords in the message.
     void Set(std::string state, int native, const std::string& text);

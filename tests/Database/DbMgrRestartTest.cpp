@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Runtime/Log.h"
 #include "Database/DbMgr.h"
 #include "Database/DbRecordSet.h"
 #include "tests/Database/DbTestData.h"
@@ -95,6 +97,38 @@ TEST(DbMgrRestart, RecordsetsReachARestartedServerAfterRefreshConnection) {
     ASSERT_TRUE(PgCtl(server.Folder(), "restart"));
     EXPECT_EQ(rs.RunSQL("SELECT a FROM t ORDER BY a", DBRS_COUNT, err), 2) << err;
     EXPECT_EQ(AllLogs(home.Path()).find(server.Password()), std::string::npos);
+}
+
+// A server that ended without a word (killed, crashed) leaves psqlODBC to find the socket
+// closed: "server closed the connection unexpectedly" with SQLSTATE HY000. That is a lost
+// connection too: refreshed and tried once more, so the next report does not fail.
+TEST(DbMgrRestart, AConnectionClosedByAKilledServerIsRefreshedAndRetriedOnce) {
+    CTempHome home;
+    ResetLogState();  // the log of this test goes to its own home folder
+    QuietDatabaseSettings();
+    CPgServer server;
+    ASSERT_TRUE(server.Ok()) << server.Error();
+    CTxt err;
+    CDbMgr mgr;
+    {
+        CSqlError e;
+        auto conn = OpenOdbcConnection(server.ConnectionString(), 10, e);
+        ASSERT_TRUE(conn) << e.message;
+        ASSERT_GE(conn->Execute("CREATE TABLE t (a integer); INSERT INTO t VALUES (1), (2)"), 0);
+    }
+    ASSERT_EQ(mgr.OpenConnection(0, err, nullptr, server.ConnectionString().c_str()), 1) << err;
+    CDbRecordSet rs;
+    ASSERT_EQ(mgr.OpenQuery(rs, "t", err, "", "", DBRS_COUNT), 2) << err;
+
+    rs.Close();  // an idle connection: the driver learns of the loss from the next statement
+    ASSERT_TRUE(server.Signal(SIGKILL));
+    ASSERT_TRUE(server.Restart());
+    EXPECT_EQ(mgr.OpenQuery(rs, "t", err, "a = 2", "", DBRS_COUNT), 1) << err;
+    const std::string logs = AllLogs(home.Path());
+    EXPECT_EQ(CountOf(logs, "RunSQL: Connection gone - retry0 (SQL=Select * From t where a = 2"), 1)
+        << logs;
+    EXPECT_EQ(CountOf(logs, "RunSQL: Connection gone - retry1"), 0) << logs;
+    EXPECT_EQ(CountOf(logs, "RunSQL: RefreshConnection=0"), 1) << logs;
 }
 
 }  // namespace

@@ -82,6 +82,28 @@ TEST(SqlError, ClassifiesSqlStatesForRetries) {
         {"", ESqlErrorClass::None},
     };
     for (const Case& c : cases) EXPECT_EQ(ClassifySqlState(c.state), c.cls) << c.state;
+    // psqlODBC's general error for a server gone without a word; other HY000 stay Other.
+    const struct {
+        const char* state;
+        const char* message;
+        ESqlErrorClass cls;
+    } messages[] = {
+        {"HY000",
+         "server closed the connection unexpectedly\n\tThis probably means the server "
+         "terminated abnormally",
+         ESqlErrorClass::ConnectionLost},
+        {"HY000", "could not receive data from server: Connection reset by peer",
+         ESqlErrorClass::ConnectionLost},
+        {"HY000", "no connection to the server", ESqlErrorClass::ConnectionLost},
+        {"HY000", "invalid input syntax for type integer", ESqlErrorClass::Other},
+        {"42601", "server closed the connection unexpectedly", ESqlErrorClass::Other},
+    };
+    for (const auto& m : messages) {
+        EXPECT_EQ(ClassifySqlError(m.state, m.message), m.cls) << m.message;
+        CSqlError e;
+        e.Set(m.state, 0, m.message);
+        EXPECT_EQ(e.Class(), m.cls) << m.message;
+    }
     EXPECT_EQ(static_cast<int>(ESqlErrorClass::ConnectionLost), -97);
     EXPECT_EQ(static_cast<int>(ESqlErrorClass::Deadlock), -98);
     EXPECT_EQ(static_cast<int>(ESqlErrorClass::Timeout), -99);
