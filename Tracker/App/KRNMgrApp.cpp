@@ -160,16 +160,32 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
         open ? frame->OpenDocument(QString::fromStdString(file)) : m_doc->OnNewDocument();
     if (!ok) return 0;
 
-    // The window's place of the last run, when it is a sensible one.
-    int screenHeight = 800;
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        screenHeight = screen->availableGeometry().height();
+    // The window's place of the last run. One beyond the limits (a maximised window on a very
+    // wide display) is fitted to the screen, and the stored text stays until the user moves
+    // or sizes the window.
+    QRect avail(0, 0, 1024, 800);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) avail = screen->availableGeometry();
     CWindowPos pos;
-    if (ReadWindowPos(screenHeight, pos) && pos.IsUsable()) {
+    const bool placed = ReadWindowPos(avail.height(), pos);
+    const bool fitted = placed && !pos.IsUsable();
+    auto fit = [frame, &avail, &pos]() {
+        // The frame's border is known once it is shown; it must fit on the screen too.
+        const int borderW = frame->frameGeometry().width() - frame->width();
+        const int borderH = frame->frameGeometry().height() - frame->height();
+        const CWindowPos place = pos.FitWithin(
+            {avail.x(), avail.y(), avail.width() - borderW, avail.height() - borderH});
+        frame->move(place.left, place.top);
+        frame->resize(place.width, place.height);
+        frame->KeepWindowPosWhilePlacedAt(QString::fromStdString(place.Format()));
+    };
+    if (fitted) {
+        fit();
+    } else if (placed) {
         frame->move(pos.left, pos.top);
         frame->resize(pos.width, pos.height);
     }
     frame->show();
+    if (fitted) fit();
     frame->RefreshView();
     LOGTRACE("KRNMgr", 0, "Loaded %d Events", model.events.GetSize());
 

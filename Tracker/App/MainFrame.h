@@ -61,6 +61,9 @@ class CMainFrame : public QMainWindow {
     void SetCaption(const char* caption);
     // Once start-up is over every move and resize is written to WindowPos.
     void SetTrackWindow(bool on) { m_trackWindow = on; }
+    // The window was placed at place (left,top,width,height) in place of the stored one:
+    // nothing is written while it stays there.
+    void KeepWindowPosWhilePlacedAt(const QString& place) { m_lastWindowPos = place; }
     // Closes without asking to save (the process was asked to end).
     void CloseWithoutPrompt();
 

@@ -1,5 +1,6 @@
 #include "Tracker/App/WindowPos.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Core/Runtime/Ini.h"
@@ -25,6 +26,15 @@ std::string CWindowPos::Format() const {
 bool CWindowPos::IsUsable() const {
     auto in = [](int v) { return v >= 0 && v <= 4096; };
     return in(left) && in(width) && in(height);
+}
+
+CWindowPos CWindowPos::FitWithin(const CWindowPos& area) const {
+    CWindowPos fit = *this;
+    fit.width = std::clamp(width, 1, std::max(1, area.width));
+    fit.height = std::clamp(height, 1, std::max(1, area.height));
+    fit.left = std::clamp(left, area.left, area.left + area.width - fit.width);
+    fit.top = std::clamp(top, area.top, area.top + area.height - fit.height);
+    return fit;
 }
 
 bool ReadWindowPos(int defaultHeight, CWindowPos& out) {

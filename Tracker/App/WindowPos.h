@@ -13,6 +13,9 @@ struct CWindowPos {
     // A place the window may be moved to: left, width and height each within 0..4096 (the
     // top may be anything, as it always could).
     bool IsUsable() const;
+    // The place moved and cut to lie within area (the screen's free part): a window stored
+    // wider or taller than the screen fills it instead of shrinking to nothing.
+    CWindowPos FitWithin(const CWindowPos& area) const;
 };
 
 // Reads WindowPos (default "0,0,420,<defaultHeight>") and writes the text back as it was

@@ -3,9 +3,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <filesystem>
 
 #include "Core/Runtime/Files.h"
+#include "Tracker/App/WindowPos.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 
 namespace fs = std::filesystem;
@@ -119,11 +121,44 @@ TEST_F(KRNMgrStartup, WindowPositionRestoredAndSaved) {
     EXPECT_EQ(Frame().size(), QSize(510, 610));
     app.reset();
 
-    // Too wide: the window keeps the size it was given, the text stays as it was.
-    IniWriteTxt("KRNMgr", "WindowPos", "10,20,5000,600");
-    ASSERT_EQ(Start(), 1);
-    EXPECT_NE(Frame().width(), 5000);
-    EXPECT_EQ(Setting("KRNMgr", "WindowPos"), "10,20,5000,600");
+    // Too wide (a maximised window on a display wider than the limit): the window fills the
+    // screen's width instead of shrinking to nothing, and the text stays as it was until the
+    // user moves the window.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* stored : {"10,20,5000,600", "0,0,5120,1400", "-3000,20,400,300"}) {
+        app.reset();
+        IniWriteTxt("KRNMgr", "WindowPos", stored);
+        ASSERT_EQ(Start(), 1);
+        QApplication::processEvents();
+        EXPECT_TRUE(avail.contains(Frame().frameGeometry())) << stored;
+        EXPECT_GE(Frame().width(), std::min(400, avail.width())) << stored;
+        EXPECT_GE(Frame().height(), std::min(300, avail.height())) << stored;
+        EXPECT_EQ(Setting("KRNMgr", "WindowPos"), stored);
+    }
+    Frame().move(avail.x() + 5, avail.y() + 6);
+    QApplication::processEvents();
+    EXPECT_EQ(Setting("KRNMgr", "WindowPos")
+                  .rfind("5,6," + std::to_string(Frame().width()) + "," +
+                             std::to_string(Frame().height()),
+                         0),
+              0u);
+}
+
+TEST(WindowPos, FitsAPlaceBeyondTheScreenWithinIt) {
+    const CWindowPos area{0, 30, 1920, 1050};
+    const struct {
+        CWindowPos stored, fit;
+    } cases[] = {
+        {{10, 40, 800, 600}, {10, 40, 800, 600}},        // already inside
+        {{10, 20, 5000, 600}, {0, 30, 1920, 600}},       // too wide; above the free area
+        {{0, 0, 5120, 1400}, {0, 30, 1920, 1050}},       // maximised on a wider display
+        {{1800, 900, 400, 300}, {1520, 780, 400, 300}},  // beyond the right and bottom edges
+        {{-3000, 100, 400, 0}, {0, 100, 400, 1}},        // left of the screen, no height
+    };
+    for (const auto& c : cases) {
+        const CWindowPos fit = c.stored.FitWithin(area);
+        EXPECT_EQ(fit.Format(), c.fit.Format()) << c.stored.Format();
+    }
 }
 
 // Ending the program records the interval being tracked and the Logout.
