@@ -215,7 +215,7 @@ void CPageFile::CSink::OnPic(const double c[4], const char* file) {
 }
 
 void CPageFile::CSink::OnFunc(int number, const char* tag) {
-    m_doc.ExecuteCustomFunc(number, tag);
+    if (Drawing()) m_doc.OnPageFunc(number, tag);
 }
 
 void CPageFile::CSink::OnBinary(const char* bytes, int length) {

@@ -58,6 +58,7 @@ int CPageFile::Open(const char* fileName) {
     if (same) return 1;
     m_fileName = name;
     m_indexed = 0;
+    m_funcShown.clear();
     m_curPage = 1;
     m_scroll = 0;
     return 0;
@@ -129,6 +130,7 @@ int CPageFile::ParsePage(CDrawContext* dc, int mode) {
         }
         m_indexed = 1;
         if (m_curPage > m_pageCount) m_curPage = 1;
+        if (!m_printing) ChoosePrinter();
         return m_pageCount;
     }
 

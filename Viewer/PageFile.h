@@ -11,7 +11,9 @@
 // lines and a long file has thousands of pages).
 
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Graph/DrawContext.h"
@@ -149,11 +151,14 @@ class CPageFile {
     void SetPrinterHost(CPrinterHost* host) {
         m_printerHost = host;
         m_printerAsked = 0;
+        m_appliedPrinter.clear();
     }
     // Sets the program's printer to the system default (at start-up).
     void InitPrinter();
     // Starts a print job (indexing the file when needed, for the job's page range).
-    void BeginPrinting();
+    // cashDrawer: whether the job sends the cash-drawer command of the pages it prints (a
+    // preview or a PDF for the records does not).
+    void BeginPrinting(int cashDrawer = 1);
     // Draws page (from 1) of the job on the printer's context.
     void PrintPage(CDrawContext& dc, int page);
     // Ends the job: back to page 1 at its top.
@@ -161,13 +166,18 @@ class CPageFile {
     int IsPrinting() const { return m_printing; }
     // Regular printer when the longest line exceeds MaxReceiptLen, else the receipt
     // printer; stored as PrinterUsed and, with a printer host, made the program's printer
-    // with the document's orientation.
+    // with the document's orientation. Runs after every index build and page draw, so a
+    // printer picked by hand in a print dialog lasts for that one job.
     void ChoosePrinter();
     const std::string& GetChosenPrinter() const { return m_chosenPrinter; }
     int IsReceiptChosen() const { return m_receiptChosen; }
     // Custom function of a Func tag: 1 sends the cash-drawer command to CashDrawOpen;
     // others do nothing. 0.
     int ExecuteCustomFunc(int number, const char* text);
+    // A Func tag met while drawing the current page: its function runs once when the page
+    // is first shown after the file was opened and once per print job that prints the page;
+    // never while indexing or repainting.
+    void OnPageFunc(int number, const char* text);
 
   private:
     class CSink;
@@ -228,8 +238,13 @@ class CPageFile {
     CPrinterHost* m_printerHost = nullptr;
     std::string m_chosenPrinter;
     int m_receiptChosen = 0;
-    int m_printerAsked = 0;  // the host was asked for m_chosenPrinter
-    int m_printerOrientation = 0;
+    int m_printerAsked = 0;        // the host was asked for m_chosenPrinter
+    std::string m_appliedPrinter;  // the host's printer after the last SetPrinter
+    int m_printCashDrawer = 1;     // the running job sends the drawer command
+    // Func tags (page, number) already run: on screen since the file was opened, and in the
+    // running print job.
+    std::set<std::pair<int, int>> m_funcShown;
+    std::set<std::pair<int, int>> m_funcPrinted;
 
     std::function<void()> m_beep;
 };

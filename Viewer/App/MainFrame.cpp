@@ -200,7 +200,7 @@ void CMainFrame::OnPrint() {
         to = printer.toPage();
     }
     CTxt err;
-    if (PrintPages(m_doc, printer, from, to, err) < 0)
+    if (PrintPages(m_doc, printer, from, to, 1, err) < 0)
         GetUiHost().MessageBox(err, GetProgramTitle(), MB_OK | MB_ICONERROR);
     AfterCommand();
 }
@@ -215,7 +215,7 @@ void CMainFrame::OnPrintPreview() {
     QPrintPreviewDialog preview(&m_printers->Printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, count](QPrinter* p) {
         CTxt err;
-        PrintPages(m_doc, *p, 1, count, err);
+        PrintPages(m_doc, *p, 1, count, 0, err);
     });
     // Two pages side by side, as the preview always showed them.
     if (auto* widget = preview.findChild<QPrintPreviewWidget*>())
