@@ -138,9 +138,15 @@ int CPageFile::ParsePage(CDrawContext* dc, int mode) {
     long long offset = GetPageOffset(m_curPage);
     // An offset beyond the file (it shrank since indexing) is an empty page.
     if (offset < 0 || m_reader.Seek(offset) != 0) return m_curPage;
+    // The current hit's byte in the file, when it is on this page and shown.
+    const long long hit =
+        m_findHasHit && m_findPage == m_curPage && !m_printing ? offset + m_findOffset : -1;
+    long long start = m_reader.Tell();
     while ((n = NextLine(line, kLineMax)) >= 0) {
         if (CPageLineParser::IsNewPageLine(line)) break;
-        sink.BeginLine();
+        long long next = m_reader.Tell();
+        sink.BeginLine(hit >= start && hit < next);
+        start = next;
         m_parser.ParseLine(line, n, &sink, &info);
         sink.EndLine(info);
         if (info.visible > m_longestLine) m_longestLine = info.visible;

@@ -41,6 +41,8 @@ inline constexpr int PAGE_SCROLL_RANGE = 20000;
 
 // What the Goto Page dialog says to a number it refuses.
 inline constexpr const char* kInvalidPageNumber = "Invalid Page Number";
+// What Find says before any file was opened.
+inline constexpr const char* kNoFileOpen = "No page file is open.";
 
 // Measures of the device drawn on, taken before every paint and printed page.
 struct CPageDevice {
@@ -52,6 +54,7 @@ struct CPageDevice {
     double paperHeight = 11;
     double lineHeight = 0;  // height of "TEST" in the current font, inches
     double charWidth = 0;   // a quarter of the width of "TEST", inches
+    double viewHeight = 0;  // height of the area shown, inches (0: unknown)
 };
 
 class CPageFile {
@@ -138,8 +141,9 @@ class CPageFile {
     // 0 not found; -1 the file cannot be opened ("Cannot open %s (%s)"); -2 a read error
     // ("ReadError Off=%d").
     int Find(const char* text, int up, int matchCase, CTxt& err);
-    // The Find dialog's "Find Next": Find, then jump to the hit, or show why not.
-    // Returns the result of Find.
+    // The Find dialog's "Find Next": Find, then jump to the hit, or show why not. The next
+    // paint scrolls so that the hit's line is in view and marks it apart from the other
+    // lines holding the text. Returns the result of Find.
     int FindCommand(const char* text, int up, int matchCase);
     const CTxt& GetLastFind() const { return m_findText; }
     int GetFindPage() const { return m_findPage; }
@@ -191,6 +195,8 @@ class CPageFile {
     // The next line of the reader; -1 at the end of the text.
     int NextLine(char* line, int size);
     void MeasureDevice(CDrawContext& dc);
+    // Scrolls the screen so that the last hit's line is in view (measured on dc).
+    void ScrollToHit(CDrawContext& dc);
     void SelectFont(CDrawContext& dc);
     void UpdateStatus();
     void Repaint();
@@ -233,6 +239,10 @@ class CPageFile {
     int m_findHasHit = 0;
     double m_findY = 0;
     int m_highlightWidth = 0;  // pixels
+    int m_scrollToHit = 0;     // the next paint brings the hit's line into view
+    int m_measuring = 0;       // a drawing pass that only measures (no output, no Func)
+    double m_hitLineY = -1;    // where the measuring pass met the hit's line, inches
+    double m_hitLineHeight = 0;
 
     // Printing.
     CPrinterHost* m_printerHost = nullptr;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -264,6 +265,8 @@ void CMainFrame::OnFind() {
     m_find->show();
     m_find->raise();
     m_find->activateWindow();
+    // Typing goes to the text again, whichever button had the focus when the dialog closed.
+    m_find->TextEdit()->setFocus();
 }
 
 void CMainFrame::OnGotoPage() {

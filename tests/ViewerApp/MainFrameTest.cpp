@@ -37,13 +37,19 @@ const char kThreePages[] =
     "Gamma one<br>\r\n"
     "</font>\r\n";
 
-// Pixels of the find highlight's blue.
-int BluePixels(const QImage& image) {
+// Pixels of one colour (the find marks: blue, the current hit's orange).
+int Pixels(const QImage& image, QRgb color) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == qRgb(0, 0, 255)) ++n;
+            if (image.pixel(x, y) == color) ++n;
     return n;
+}
+int BluePixels(const QImage& image) {
+    return Pixels(image, qRgb(0, 0, 255));
+}
+int OrangePixels(const QImage& image) {
+    return Pixels(image, qRgb(255, 140, 0));
 }
 
 class MainFrameTest : public ::testing::Test {
@@ -174,7 +180,7 @@ TEST_F(MainFrameTest, GotoPageDialogRefusesAndGoes) {
 }
 
 // Ctrl+F opens Find with the last search text; Find Next finds the text on a later page,
-// shows it with the blue mark and remembers the text; a second search says "again".
+// shows it with the current hit's mark and remembers the text; a second search says "again".
 TEST_F(MainFrameTest, FindShowsAndHighlightsTheHit) {
     EXPECT_EQ(BluePixels(frame->View()->Canvas()->grab().toImage()), 0);
     Key(Qt::Key_F, Qt::ControlModifier);
@@ -192,7 +198,7 @@ TEST_F(MainFrameTest, FindShowsAndHighlightsTheHit) {
     EXPECT_TRUE(dlg->DownButton()->isChecked());
     dlg->FindNextButton()->click();
     EXPECT_EQ(frame->windowTitle(), Title(3, 3, file));
-    EXPECT_GT(BluePixels(frame->View()->Canvas()->grab().toImage()), 20);
+    EXPECT_GT(OrangePixels(frame->View()->Canvas()->grab().toImage()), 20);
     std::string stored;
     EXPECT_TRUE(IniFindValue("SYS", "LastFind", stored, nullptr));
     EXPECT_EQ(stored, "gamma");
@@ -211,6 +217,35 @@ TEST_F(MainFrameTest, FindShowsAndHighlightsTheHit) {
     dlg->close();
     Key(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(dlg->Text(), "GAMMA");  // the last search text is offered again
+}
+
+// After a cancelled search the dialog comes back with the focus in its text, so Enter
+// searches (and does not close it); the hit's page is shown.
+TEST_F(MainFrameTest, FindAfterCancelTakesEnterAsFindNext) {
+    Key(Qt::Key_F, Qt::ControlModifier);
+    CFindDlg* dlg = frame->FindDialog();
+    ASSERT_NE(dlg, nullptr);
+    QTest::keyClicks(dlg->TextEdit(), "one");
+    dlg->FindNextButton()->click();
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+    auto* cancel = [&]() -> QPushButton* {
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == "Cancel") return b;
+        return nullptr;
+    }();
+    ASSERT_NE(cancel, nullptr);
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Space);  // pressed from the keyboard: focus stays on it
+    EXPECT_FALSE(dlg->isVisible());
+
+    Key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, dlg->TextEdit());
+    QTest::keyClick(focus ? focus : dlg, Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(doc->GetCurrentPage(), 2);
+    EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes[0].text);
 }
 
 // The thumb spans all pages: its middle in a ten-page file is page 6 at the top. Bar clicks
