@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <string>
+
+#include "Core/Text/Cp1252.h"
 #include "Core/Text/Txt.h"
 #include "Viewer/PageFileSink.h"
 
@@ -130,6 +133,12 @@ POINT CPageFile::CSink::MapGraphic(double x, double y) const {
 
 void CPageFile::CSink::OnText(const char* text, int length) {
     if (!Drawing()) return;
+    std::string decoded;
+    if (!IsValidUtf8(text, length)) {
+        decoded = Cp1252ToUtf8(text, length);
+        text = decoded.c_str();
+        length = static_cast<int>(decoded.size());
+    }
     const CPageDevice& dev = m_doc.m_dev;
     SIZE ext = m_dc->GetTextExtent(text, length);
     if (m_hitLine && m_doc.m_measuring && m_doc.m_hitLineY < 0) {

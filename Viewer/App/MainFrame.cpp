@@ -26,6 +26,7 @@
 #include "Viewer/App/GotoDlg.h"
 #include "Viewer/App/PageView.h"
 #include "Viewer/App/PrintJob.h"
+#include "Viewer/App/ViewerIcon.h"
 #include "Viewer/PageFile.h"
 
 namespace {
@@ -62,6 +63,7 @@ CMainFrame::CMainFrame(CPageFile& doc, CAppPrinterHost* printers, QWidget* paren
     CreateMenus();
     setAcceptDrops(true);
     setWindowTitle(Utf8(GetProgramTitle()));
+    setWindowIcon(ViewerIcon());
 }
 
 void CMainFrame::CreateMenus() {
@@ -191,6 +193,7 @@ void CMainFrame::OnPrint() {
         return;
     }
     QPrinter& printer = m_printers->Printer();
+    printer.setDocName(JobName(m_doc.GetFileName()));
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, count);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
@@ -213,6 +216,7 @@ void CMainFrame::OnPrintPreview() {
         GetUiHost().MessageBox(m_doc.GetOpenError(), GetProgramTitle(), MB_OK | MB_ICONERROR);
         return;
     }
+    m_printers->Printer().setDocName(JobName(m_doc.GetFileName()));
     QPrintPreviewDialog preview(&m_printers->Printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, count](QPrinter* p) {
         CTxt err;

@@ -1,11 +1,16 @@
 #include "Viewer/App/PrintJob.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 
 #include "Core/Text/Txt.h"
 #include "Platform/Qt/QtDrawContext.h"
 #include "Viewer/PageFile.h"
+
+QString JobName(const char* file) {
+    return QFileInfo(QString::fromUtf8(file ? file : "")).fileName();
+}
 
 int EnsureIndexed(CPageFile& doc) {
     if (doc.IsIndexed()) return doc.GetPageCount();
@@ -53,7 +58,7 @@ int PrintFileToPdf(CPageFile& doc, const char* file, const char* pdf, const QPag
     printer.setPageOrientation(doc.GetOrientation() == ORIENT_LANDSCAPE ? QPageLayout::Landscape
                                                                         : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
-    printer.setDocName(QString::fromUtf8(file));
+    printer.setDocName(JobName(file));
     printer.setCreator(QStringLiteral("FolioViewer"));
     return PrintPages(doc, printer, 1, doc.GetPageCount(), cashDrawer, err);
 }

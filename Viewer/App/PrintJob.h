@@ -2,10 +2,15 @@
 // Print jobs of the page viewer: the same drawing code fills printer pages, preview pages and
 // PDF pages - a QPainter on the QPrinter, one printer page per page of the file.
 
+#include <QString>
+
 class CPageFile;
 class CTxt;
 class QPageSize;
 class QPrinter;
+
+// The name a print job of file goes by (the CUPS job name, the PDF's title): the file's name.
+QString JobName(const char* file);
 
 // Builds the index when it is stale. The page count, or -1 when the file cannot be read.
 int EnsureIndexed(CPageFile& doc);

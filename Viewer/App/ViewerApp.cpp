@@ -21,6 +21,7 @@
 #include "Viewer/App/PageView.h"
 #include "Viewer/App/Paper.h"
 #include "Viewer/App/PrintJob.h"
+#include "Viewer/App/ViewerIcon.h"
 #include "Viewer/PageFile.h"
 
 namespace {
@@ -80,6 +81,7 @@ int RunFolioViewer(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("FolioViewer"));
     QApplication::setDesktopFileName(QStringLiteral("folioviewer"));
+    QApplication::setWindowIcon(ViewerIcon());
 
     // Qt has taken its own options out of argv by now.
     std::vector<std::string> rest(argv + 1, argv + argc);

@@ -319,6 +319,13 @@ TEST_F(MainFrameTest, DroppedFileOpensAndIsRecent) {
     EXPECT_FALSE(refused.isAccepted());
 }
 
+// The window carries the program's own icon, drawn when no icon theme has it.
+TEST_F(MainFrameTest, WindowHasItsOwnIcon) {
+    QImage icon = frame->windowIcon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GT(Pixels(icon, qRgb(0x1f, 0x3a, 0x70)), 50);  // the page's lines
+}
+
 // A file that cannot be read shows why on the page area and stays off the recent files.
 TEST_F(MainFrameTest, UnreadableFileShowsItsError) {
     std::string missing = home.File("missing.fpg");

@@ -108,6 +108,7 @@ TEST(PrintPdf, EveryPageItsLinesInOrder) {
     std::string pdf = work + "/out/report.pdf";
     EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
     EXPECT_EQ(PdfInfo(pdf, "Page size"), "612 x 792 pts (letter)");
+    EXPECT_EQ(PdfInfo(pdf, "Title"), "report.fpg");  // the job is named after the document
     std::vector<std::vector<std::string>> expected = {
         {"Summary Report", "Alpha bold and italic", "Alpha second &amp; last"},
         {"Beta first line", "Beta second line", "Beta third line"},
@@ -262,4 +263,22 @@ TEST(PrintPdf, CashDrawerOnlyWhenAsked) {
     r = RunIn(home.Path(), env + Viewer("--print-pdf o.pdf --cash-drawer paid.fpg"));
     ASSERT_EQ(r.rc, 0) << r.output;
     EXPECT_EQ(ReadFileText(drawer), std::string("\x1bp\0<x", 5));
+}
+
+// A page file of the old system, in Windows-1252, shows its accents and signs; UTF-8 lines
+// stay as they are.
+TEST(PrintPdf, Windows1252TextIsShownAsSuch) {
+    CTempHome home;
+    WriteFileText(home.File("old.fpg"),
+                  "Caf\xe9 \x80"
+                  "5 \x93quoted\x94<br>\r\n"
+                  "Gr\xc3\xbc\xc3\x9f"
+                  "e<br>\r\n");
+    Result r = RunIn(home.Path(), Viewer("--print-pdf o.pdf old.fpg"));
+    ASSERT_EQ(r.rc, 0) << r.output;
+    EXPECT_EQ(PdfPages(home.File("o.pdf")),
+              (std::vector<std::vector<std::string>>{{"Caf\xc3\xa9 \xe2\x82\xac"
+                                                      "5 \xe2\x80\x9cquoted\xe2\x80\x9d",
+                                                      "Gr\xc3\xbc\xc3\x9f"
+                                                      "e"}}));
 }
