@@ -64,6 +64,18 @@ int CPageFile::Open(const char* fileName) {
     return 0;
 }
 
+int CPageFile::Reload() {
+    if (m_fileName.IsEmpty()) return -1;
+    const int page = m_curPage;
+    const double scroll = m_scroll;
+    m_indexed = 0;
+    if (ParsePage(nullptr, PARSE_INDEX) < 0) return -1;
+    m_curPage = page <= m_pageCount ? page : m_pageCount;
+    m_scroll = m_curPage == page ? scroll : 0;
+    UpdateStatus();
+    return m_pageCount;
+}
+
 long long CPageFile::GetPageOffset(int page) const {
     if (page < 1 || page > static_cast<int>(m_offsets.size())) return -1;
     return m_offsets[static_cast<size_t>(page) - 1];

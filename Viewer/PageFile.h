@@ -72,6 +72,10 @@ class CPageFile {
     // (same name, or a name differing only in case that names the same file). 1 when the
     // index was kept, 0 when it will be rebuilt.
     int Open(const char* fileName);
+    // The file changed on disk: indexes it again and stays on the current page and place
+    // (the last page when the file has fewer now). The page count, or -1 when it cannot be
+    // read (shown on the page area at the next paint).
+    int Reload();
     // The view's paint, for the screen and for each printed page: measures the device,
     // builds the index when stale, draws the current page, chooses the printer and updates
     // the window texts. A file that cannot be read shows "Cannot open '%s' (%s)" at (10, 10).

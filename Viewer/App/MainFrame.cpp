@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QPrintPreviewWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include "Core/Runtime/UiHost.h"
@@ -58,6 +60,9 @@ CMainFrame::CMainFrame(CPageFile& doc, CAppPrinterHost* printers, QWidget* paren
     m_pagePane->setMinimumWidth(90);
     statusBar()->addWidget(m_message, 1);
     statusBar()->addPermanentWidget(m_pagePane);
+
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CMainFrame::OnFileChanged);
 
     m_recent.Load();
     CreateMenus();
@@ -146,7 +151,25 @@ void CMainFrame::OpenFile(const QString& path) {
         m_recent.Add(name);
         RebuildRecentMenu();
     }
+    Watch(path);
     AfterCommand();
+}
+
+void CMainFrame::Watch(const QString& path) {
+    if (!m_watcher->files().isEmpty()) m_watcher->removePaths(m_watcher->files());
+    if (QFileInfo(path).isFile()) m_watcher->addPath(path);
+}
+
+void CMainFrame::OnFileChanged(const QString& path) {
+    // A report is written in several steps: read it once the writer has had a moment.
+    QTimer::singleShot(200, this, [this, path]() {
+        if (Utf8(m_doc.GetFileName()) != path) return;
+        // A file replaced by renaming is a new file to the watcher.
+        if (!m_watcher->files().contains(path) && QFileInfo(path).isFile())
+            m_watcher->addPath(path);
+        m_doc.Reload();
+        AfterCommand();
+    });
 }
 
 void CMainFrame::ShowStatus(const QString& text) {

@@ -12,6 +12,7 @@ class CAppPrinterHost;
 class CFindDlg;
 class CPageFile;
 class CPageView;
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 
@@ -58,6 +59,9 @@ class CMainFrame : public QMainWindow {
     void CreateMenus();
     void RebuildRecentMenu();
     void AfterCommand();
+    // Follows the open file on disk: a change reloads it on the same page.
+    void Watch(const QString& path);
+    void OnFileChanged(const QString& path);
 
     CPageFile& m_doc;
     CAppPrinterHost* m_printers;
@@ -66,5 +70,6 @@ class CMainFrame : public QMainWindow {
     QLabel* m_pagePane;
     QMenu* m_recentMenu = nullptr;
     CFindDlg* m_find = nullptr;
+    QFileSystemWatcher* m_watcher;
     CRecentFiles m_recent;
 };

@@ -319,6 +319,25 @@ TEST_F(MainFrameTest, DroppedFileOpensAndIsRecent) {
     EXPECT_FALSE(refused.isAccepted());
 }
 
+// A file changed on disk is shown again on the same page, also when it was replaced by
+// renaming (as writers of page files do); a page count that shrank ends on the last page.
+TEST_F(MainFrameTest, ChangedFileReloadsOnTheSamePage) {
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(doc->GetCurrentPage(), 2);
+    WriteFileText(file, std::string(kThreePages) + "@NEWPAGE@<br>\r\nDelta one<br>\r\n");
+    EXPECT_TRUE(WaitTitle(Title(2, 4, file))) << frame->windowTitle().toStdString();
+
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(doc->GetCurrentPage(), 4);
+    WriteFileText(file + ".new", "Only page<br>\r\n@NEWPAGE@<br>\r\nSecond<br>\r\n");
+    ASSERT_EQ(std::rename((file + ".new").c_str(), file.c_str()), 0);
+    EXPECT_TRUE(WaitTitle(Title(2, 2, file))) << frame->windowTitle().toStdString();
+
+    WriteFileText(file, kThreePages);  // still followed after the rename
+    EXPECT_TRUE(WaitTitle(Title(2, 3, file))) << frame->windowTitle().toStdString();
+}
+
 // The window carries the program's own icon, drawn when no icon theme has it.
 TEST_F(MainFrameTest, WindowHasItsOwnIcon) {
     QImage icon = frame->windowIcon().pixmap(64, 64).toImage();
