@@ -121,6 +121,9 @@ class CPageFile {
     // with a beep.
     void ScrollUp();
     void ScrollDown();
+    // Space and Shift+Space: most of the window's height down (dir 1) or up (-1); from the
+    // bottom of a page to the next one's top, from the top to the previous one's bottom.
+    void ScrollScreen(int dir);
     // Scroll-bar notification with the thumb position pos (0 .. PAGE_SCROLL_RANGE).
     void OnScrollBar(int code, int pos);
     // Wheel distance delta (120 per step): away from the user scrolls up.

@@ -1,5 +1,6 @@
 // CPageFile: paging, scrolling, the scroll bar, the mouse wheel and Goto Page.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,6 +48,29 @@ void CPageFile::ScrollDown() {
         Beep();
         GoToPage(0, 1, 0);
     }
+    Repaint();
+}
+
+void CPageFile::ScrollScreen(int dir) {
+    const double view = m_dev.viewHeight > 0 ? m_dev.viewHeight : kScrollStep;
+    // A line of the last screen stays in sight.
+    const double step = std::max(kScrollStep, view - 2 * kScrollStep / 3);
+    const double last = std::max(0.0, GetPageHeight() - view);
+    constexpr double kEdge = 1e-6;
+    if (dir > 0) {
+        if (m_scroll >= last - kEdge) {
+            if (GoToPage(0, 1, 0) == 0) m_scroll = 0;
+        } else {
+            m_scroll = std::min(last, m_scroll + step);
+        }
+    } else {
+        if (m_scroll <= kEdge) {
+            if (GoToPage(0, -1, 0) == 0) m_scroll = last;
+        } else {
+            m_scroll = std::max(0.0, m_scroll - step);
+        }
+    }
+    UpdateStatus();
     Repaint();
 }
 

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
@@ -88,7 +89,10 @@ void CMainFrame::CreateMenus() {
     m_recentMenu = file->addMenu(QStringLiteral("Recent &Files"));
     RebuildRecentMenu();
     file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    file->addAction(QStringLiteral("&Close"), this, &QWidget::close)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* nav = menuBar()->addMenu(QStringLiteral("&Navigate"));
     struct Command {
@@ -121,6 +125,55 @@ void CMainFrame::CreateMenus() {
         a->setIconText(Utf8(c.text).section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')));
         bar->addAction(a);
     }
+
+    // Keys as in the document viewers of the desktop.
+    struct Key {
+        QKeySequence key;
+        std::function<void()> fn;
+    };
+    const Key keys[] = {
+        {QKeySequence(Qt::Key_Home), [this]() { OnFirstPage(); }},
+        {QKeySequence(Qt::Key_End), [this]() { OnLastPage(); }},
+        {QKeySequence(Qt::Key_Up), [this]() { OnScrollUp(); }},
+        {QKeySequence(Qt::Key_Down), [this]() { OnScrollDown(); }},
+        {QKeySequence(Qt::Key_Left),
+         [this]() {
+             if (!m_view->ScrollSideways(-1)) OnPrevPage();
+         }},
+        {QKeySequence(Qt::Key_Right),
+         [this]() {
+             if (!m_view->ScrollSideways(1)) OnNextPage();
+         }},
+        {QKeySequence(Qt::Key_Space),
+         [this]() {
+             m_doc.ScrollScreen(1);
+             AfterCommand();
+         }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Space),
+         [this]() {
+             m_doc.ScrollScreen(-1);
+             AfterCommand();
+         }},
+    };
+    for (const Key& k : keys) {
+        auto* a = new QAction(this);
+        a->setShortcut(k.key);
+        connect(a, &QAction::triggered, this, k.fn);
+        addAction(a);
+    }
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* zoomIn = view->addAction(QStringLiteral("Zoom &In"), m_view, &CPageView::ZoomIn);
+    zoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    view->addAction(QStringLiteral("Zoom &Out"), m_view, &CPageView::ZoomOut)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    view->addAction(QStringLiteral("&Actual Size"), this, [this]() { m_view->SetZoom(1); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    view->addAction(QStringLiteral("Fit &Width"), this,
+                    [this]() { m_view->SetFit(CPageView::Fit::Width); });
+    view->addAction(QStringLiteral("Fit &Page"), this,
+                    [this]() { m_view->SetFit(CPageView::Fit::Page); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&About FolioViewer..."), this, &CMainFrame::OnAbout);
@@ -266,6 +319,16 @@ void CMainFrame::OnNextPage() {
 
 void CMainFrame::OnPrevPage() {
     m_doc.PrevPage(1);
+    AfterCommand();
+}
+
+void CMainFrame::OnFirstPage() {
+    m_doc.GoToPage(1, 0, 1);
+    AfterCommand();
+}
+
+void CMainFrame::OnLastPage() {
+    m_doc.GoToPage(m_doc.GetPageCount(), 0, 1);
     AfterCommand();
 }
 

@@ -50,6 +50,9 @@ class CMainFrame : public QMainWindow {
     void OnFind();
     void OnGotoPage();
     void OnAbout();
+    // Document-viewer keys.
+    void OnFirstPage();
+    void OnLastPage();
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

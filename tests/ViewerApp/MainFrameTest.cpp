@@ -319,6 +319,97 @@ TEST_F(MainFrameTest, DroppedFileOpensAndIsRecent) {
     EXPECT_FALSE(refused.isAccepted());
 }
 
+// The dark pixels' bounding box on the canvas: where the page's text is drawn.
+QRect TextBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 60) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Home and End go to the first and last page, the arrows scroll, Space and Shift+Space move
+// by a window's height and on to the next or back to the previous page.
+TEST_F(MainFrameTest, DocumentViewerKeys) {
+    Key(Qt::Key_End);
+    EXPECT_EQ(doc->GetCurrentPage(), 3);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+    Key(Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0.5);
+    Key(Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0);
+    Key(Qt::Key_Right);  // the sheet fits the width: next page
+    EXPECT_EQ(doc->GetCurrentPage(), 2);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+
+    std::vector<double> offsets;
+    for (int i = 0; i < 6 && doc->GetCurrentPage() == 1; ++i) {
+        Key(Qt::Key_Space);
+        offsets.push_back(doc->GetScrollOffset());
+    }
+    ASSERT_GE(offsets.size(), 2u);
+    EXPECT_GT(offsets[0], 3.0);  // most of a window of about 6 inches
+    EXPECT_EQ(doc->GetCurrentPage(), 2);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0);
+    Key(Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), offsets[offsets.size() - 2]);  // the page's end
+    EXPECT_EQ(beeps, 0);
+
+    Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(frame->isVisible());
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(frame->isVisible());
+}
+
+// Ctrl++ / Ctrl+- / Ctrl+0 and Ctrl+wheel zoom, and the drawn text scales with them; a sheet
+// wider than the window gets a horizontal scroll bar, which Right moves; fit width and fit page
+// size the sheet to the window.
+TEST_F(MainFrameTest, ZoomScalesTheTextAndAddsASideBar) {
+    CPageView* view = frame->View();
+    QRect at100 = TextBox(view->Canvas()->grab().toImage());
+    ASSERT_FALSE(at100.isEmpty());
+    EXPECT_FALSE(view->HorizontalBar()->isVisible());
+
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.25);
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 2.0);
+    QRect at200 = TextBox(view->Canvas()->grab().toImage());
+    EXPECT_NEAR(at200.width(), 2 * at100.width(), at100.width() / 8);
+    EXPECT_NEAR(at200.height(), 2 * at100.height(), at100.height() / 4);
+    EXPECT_NEAR(at200.left(), at100.left(), 2);  // both start at the sheet's left edge
+    EXPECT_TRUE(view->HorizontalBar()->isVisible());
+    Key(Qt::Key_Right);
+    EXPECT_GT(view->HorizontalBar()->value(), 0);
+    EXPECT_EQ(doc->GetCurrentPage(), 1);  // sideways, not to the next page
+    QRect moved = TextBox(view->Canvas()->grab().toImage());
+    EXPECT_EQ(moved.right(), at200.right() - view->HorizontalBar()->value());
+
+    Key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+    EXPECT_FALSE(view->HorizontalBar()->isVisible());
+    Key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 0.8);
+    QWidget* canvas = view->Canvas();
+    QWheelEvent wheel(QPointF(50, 50), canvas->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0);  // zoomed, not scrolled
+
+    view->SetFit(CPageView::Fit::Width);
+    EXPECT_NEAR(view->Zoom() * 8.5 * canvas->logicalDpiX() + 2 * CPageView::SheetLeft(),
+                canvas->width(), 2);
+    view->SetFit(CPageView::Fit::Page);
+    EXPECT_LE(view->Zoom() * 11 * canvas->logicalDpiY(), canvas->height() + 1);
+}
+
 // A file changed on disk is shown again on the same page, also when it was replaced by
 // renaming (as writers of page files do); a page count that shrank ends on the last page.
 TEST_F(MainFrameTest, ChangedFileReloadsOnTheSamePage) {
