@@ -145,6 +145,9 @@ void CPageFile::CSink::OnText(const char* text, int length) {
         m_doc.m_hitLineY = m_y;
         m_doc.m_hitLineHeight = static_cast<double>(ext.cy) / dev.resY;
     }
+    if (Output() && !m_doc.m_printing)
+        m_doc.m_runs.push_back({m_x, m_y, static_cast<double>(ext.cx) / dev.resX,
+                                static_cast<double>(ext.cy) / dev.resY, std::string(text, length)});
     if (Output() && m_y >= m_scroll) {
         POINT at = MapText(m_x, m_y);
         const bool current = m_hitLine && Marked(text, length);

@@ -59,6 +59,8 @@ int CPageFile::Open(const char* fileName) {
     m_fileName = name;
     m_indexed = 0;
     m_funcShown.clear();
+    m_runs.clear();
+    m_selected = 0;
     m_curPage = 1;
     m_scroll = 0;
     return 0;
@@ -147,6 +149,7 @@ int CPageFile::ParsePage(CDrawContext* dc, int mode) {
     }
 
     sink.BeginPage();
+    if (!m_measuring && !m_printing && dc) m_runs.clear();
     long long offset = GetPageOffset(m_curPage);
     // An offset beyond the file (it shrank since indexing) is an empty page.
     if (offset < 0 || m_reader.Seek(offset) != 0) return m_curPage;

@@ -57,6 +57,13 @@ struct CPageDevice {
     double viewHeight = 0;  // height of the area shown, inches (0: unknown)
 };
 
+// A piece of text as the last screen paint drew it: page position in inches and its text.
+struct CTextRun {
+    double x = 0, y = 0;           // top-left corner, inches from the paper's corner
+    double width = 0, height = 0;  // inches
+    std::string text;              // UTF-8
+};
+
 class CPageFile {
   public:
     // Reads the settings of the program's settings file (SetProgramName first).
@@ -142,6 +149,20 @@ class CPageFile {
     // %s" in an error box (-1), a text that is no page number "Invalid Page Number" (-1);
     // otherwise goes there (0).
     int GotoPageCommand(const char* text);
+
+    // Selection: whole lines of the current page's text as drawn on the screen.
+    // The pieces of text of the current page, from its last paint on the screen.
+    const std::vector<CTextRun>& GetPageRuns() const { return m_runs; }
+    // Selects the lines whose height meets the band from y1 to y2 (inches on the page, either
+    // order); SelectAll the whole page. Paging clears the selection.
+    void SelectLines(double y1, double y2);
+    void SelectAll();
+    void ClearSelection() { m_selected = 0; }
+    int HasSelection() const { return m_selected; }
+    bool IsRunSelected(const CTextRun& run) const;
+    // The selected lines, each as drawn (pieces in their order, blanks for the gaps between
+    // them), one per row. Empty without a selection.
+    std::string GetSelectedText() const;
 
     // Find.
     // Searches the file's raw bytes page by page from the last hit. The page of the hit;
@@ -262,6 +283,11 @@ class CPageFile {
     // running print job.
     std::set<std::pair<int, int>> m_funcShown;
     std::set<std::pair<int, int>> m_funcPrinted;
+
+    // Selection.
+    std::vector<CTextRun> m_runs;
+    int m_selected = 0;
+    double m_selTop = 0, m_selBottom = 0;  // inches on the page
 
     std::function<void()> m_beep;
 };

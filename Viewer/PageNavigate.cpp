@@ -25,6 +25,7 @@ int CPageFile::GoToPage(int page, int step, int redraw) {
     if (target == m_curPage) return 1;
     m_curPage = target;
     m_scroll = 0;
+    m_selected = 0;
     UpdateStatus();
     if (redraw) Repaint();
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -93,6 +94,12 @@ void CMainFrame::CreateMenus() {
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("&Copy"), this, &CMainFrame::OnCopy)
+        ->setShortcut(QKeySequence::Copy);
+    edit->addAction(QStringLiteral("Select &All"), this, &CMainFrame::OnSelectAll)
+        ->setShortcut(QKeySequence::SelectAll);
 
     QMenu* nav = menuBar()->addMenu(QStringLiteral("&Navigate"));
     struct Command {
@@ -320,6 +327,16 @@ void CMainFrame::OnNextPage() {
 void CMainFrame::OnPrevPage() {
     m_doc.PrevPage(1);
     AfterCommand();
+}
+
+void CMainFrame::OnCopy() {
+    std::string text = m_doc.GetSelectedText();
+    if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void CMainFrame::OnSelectAll() {
+    m_doc.SelectAll();
+    m_view->Refresh();
 }
 
 void CMainFrame::OnFirstPage() {

@@ -51,6 +51,8 @@ class CMainFrame : public QMainWindow {
     void OnGotoPage();
     void OnAbout();
     // Document-viewer keys.
+    void OnCopy();
+    void OnSelectAll();
     void OnFirstPage();
     void OnLastPage();
 

@@ -1,6 +1,7 @@
 #include "Viewer/App/PageView.h"
 
 #include <QGridLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -41,6 +42,12 @@ class CPageView::CCanvas : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override { m_view.PaintPage(*this); }
     void resizeEvent(QResizeEvent*) override { m_view.SyncSideBar(); }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) m_view.Press(e->position().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (e->buttons() & Qt::LeftButton) m_view.Drag(e->position().toPoint());
+    }
     void wheelEvent(QWheelEvent* e) override {
         QPoint at = e->position().toPoint();
         m_view.Wheel(WheelFlags(*e), e->angleDelta().y(), at.x(), at.y(),
@@ -177,10 +184,14 @@ void CPageView::PaintPage(QWidget& canvas) {
     painter.fillRect(QRect(left, top, caps.physicalWidth, caps.physicalHeight), Qt::white);
     painter.translate(left, 0);
     caps.width -= left;
+    m_dpiX = caps.dpiX;
+    m_dpiY = caps.dpiY;
+    m_left = left;
     {
         CQtDrawContext dc(painter, caps);
         m_doc.Paint(dc);
     }
+    PaintSelection(painter);
     painter.end();
     SyncBar();
     // Indexing may have turned the document, and with it the printer's paper: show the sheet
@@ -190,6 +201,34 @@ void CPageView::PaintPage(QWidget& canvas) {
         m_canvas->update();
     }
     emit painted();
+}
+
+void CPageView::PaintSelection(QPainter& painter) {
+    if (!m_doc.HasSelection()) return;
+    const double scroll = m_doc.GetScrollOffset();
+    const double offsetX = m_doc.GetDevice().offsetX;
+    for (const CTextRun& r : m_doc.GetPageRuns()) {
+        if (!m_doc.IsRunSelected(r)) continue;
+        QRectF box((r.x - offsetX) * m_dpiX, (r.y - scroll) * m_dpiY, r.width * m_dpiX,
+                   r.height * m_dpiY);
+        painter.fillRect(box, QColor(51, 153, 255, 90));
+    }
+}
+
+double CPageView::PageY(int canvasY) const {
+    return static_cast<double>(canvasY) / m_dpiY + m_doc.GetScrollOffset();
+}
+
+void CPageView::Press(const QPoint& at) {
+    m_pressY = PageY(at.y());
+    m_doc.ClearSelection();
+    m_canvas->update();
+}
+
+void CPageView::Drag(const QPoint& at) {
+    if (m_pressY < 0) return;
+    m_doc.SelectLines(m_pressY, PageY(at.y()));
+    m_canvas->update();
 }
 
 void CPageView::Wheel(int flags, int delta, int x, int y, bool zoom) {

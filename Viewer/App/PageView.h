@@ -9,6 +9,7 @@
 #include <functional>
 
 class CPageFile;
+class QPainter;
 class QScrollBar;
 
 class CPageView : public QWidget {
@@ -36,6 +37,8 @@ class CPageView : public QWidget {
     Fit GetFit() const { return m_fit; }
     // Side scroll by a tenth of the window (dir -1 left, +1 right); false when the sheet fits.
     bool ScrollSideways(int dir);
+    // Where a canvas point lies on the page, inches from the paper's top edge (last paint).
+    double PageY(int canvasY) const;
 
   signals:
     // After every paint of the page.
@@ -48,6 +51,10 @@ class CPageView : public QWidget {
     friend class CCanvas;
 
     void PaintPage(QWidget& canvas);
+    void PaintSelection(QPainter& painter);
+    // Mouse selection of lines: press, drag, release.
+    void Press(const QPoint& at);
+    void Drag(const QPoint& at);
     void Wheel(int flags, int delta, int x, int y, bool zoom);
     void OnBarAction(int action);
     void SyncBar();
@@ -64,4 +71,8 @@ class CPageView : public QWidget {
     Fit m_fit = Fit::None;
     int m_wheelRest = 0;  // wheel distance below one step, kept for the next event
     int m_zoomRest = 0;
+    // The last paint's measures, to map the mouse and the selection.
+    int m_dpiX = 96, m_dpiY = 96;
+    int m_left = 0;
+    double m_pressY = -1;  // page y where the left button went down; -1: none
 };

@@ -4,6 +4,7 @@
 #include "Viewer/App/MainFrame.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -408,6 +410,54 @@ TEST_F(MainFrameTest, ZoomScalesTheTextAndAddsASideBar) {
                 canvas->width(), 2);
     view->SetFit(CPageView::Fit::Page);
     EXPECT_LE(view->Zoom() * 11 * canvas->logicalDpiY(), canvas->height() + 1);
+}
+
+// Dragging with the mouse selects the lines it passes (marked on the page), Ctrl+C puts
+// them on the clipboard as drawn, Ctrl+A selects the page; at another zoom too.
+TEST_F(MainFrameTest, SelectLinesAndCopyThem) {
+    std::string two = home.File("two.fpg");
+    WriteFileText(two,
+                  "<FontDefault size=16 face=\"Arial\">\r\nAlpha one<br>\r\nAlpha two<br>\r\n"
+                  "Name<!-- Position X=2.0  -->Value<br>\r\n@NEWPAGE@<br>\r\nNext<br>\r\n");
+    Open(two, "Page 1 of 2");
+    QWidget* canvas = frame->View()->Canvas();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto drag = [&](int y1, int y2) {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(120, y1));
+        QMouseEvent move(QEvent::MouseMove, QPointF(130, y2), canvas->mapToGlobal(QPointF(130, y2)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(130, y2));
+    };
+    const int line = doc->GetPageRuns().at(1).y * canvas->logicalDpiY() + 0.5;  // "Alpha two"
+    ASSERT_GT(line, 5);
+    QImage before = canvas->grab().toImage();
+    drag(line / 2, line + line / 2);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "Alpha one\nAlpha two");
+    EXPECT_GT(Pixels(before, qRgb(255, 255, 255)),
+              Pixels(canvas->grab().toImage(), qRgb(255, 255, 255)));  // marked
+
+    drag(line / 2, line / 2 + 1);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "Alpha one");
+
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    QStringList rows = clipboard->text().split('\n');
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], "Alpha one");
+    // Text placed at 2 inches keeps its distance as blanks.
+    EXPECT_TRUE(rows[2].contains(QRegularExpression("^Name {8,}Value$"))) << rows[2].toStdString();
+
+    Key(Qt::Key_PageDown, Qt::ControlModifier);  // paging drops the selection
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    frame->View()->SetZoom(2.0);
+    canvas->grab();
+    drag(2 * line + line / 2, 2 * line + line / 2 + 1);
+    clipboard->clear();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "Alpha two");
 }
 
 // A file changed on disk is shown again on the same page, also when it was replaced by
