@@ -167,7 +167,7 @@ void CPageView::SyncBar() {
 
 void CPageView::PaintPage(QWidget& canvas) {
     QPainter painter(&canvas);
-    painter.fillRect(canvas.rect(), QColor(128, 128, 128));
+    painter.fillRect(canvas.rect(), QColor(128, 128, 128));  // the desk around the sheet
 
     // The window shows a sheet of the printer's paper, so a page scrolls over its whole
     // height whatever the window's size.
@@ -192,6 +192,14 @@ void CPageView::PaintPage(QWidget& canvas) {
         m_doc.Paint(dc);
     }
     PaintSelection(painter);
+    // Lines wider or longer than the paper end at its edge, as on paper (the find marks left
+    // of the text stay on the desk).
+    painter.resetTransform();
+    painter.setClipping(false);
+    const QColor desk(128, 128, 128);
+    const int right = left + caps.physicalWidth, bottom = top + caps.physicalHeight;
+    painter.fillRect(QRect(right, 0, canvas.width() - right, canvas.height()), desk);
+    painter.fillRect(QRect(0, bottom, canvas.width(), canvas.height() - bottom), desk);
     painter.end();
     SyncBar();
     // Indexing may have turned the document, and with it the printer's paper: show the sheet
