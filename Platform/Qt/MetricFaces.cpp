@@ -1,7 +1,7 @@
 #include "Platform/Qt/MetricFaces.h"
 
+#include <QFont>
 #include <QFontDatabase>
-#include <QHash>
 
 namespace {
 
@@ -20,20 +20,17 @@ const Twin kTwins[] = {
     {"Times", "Liberation Serif"},
 };
 
+void Install() {
+    for (const Twin& t : kTwins) {
+        const QString twin = QLatin1String(t.twin);
+        // Substitutes are used only for a face that is not installed itself.
+        if (QFontDatabase::hasFamily(twin)) QFont::insertSubstitution(QLatin1String(t.face), twin);
+    }
+}
+
 }  // namespace
 
-QString MetricCompatibleFace(const QString& face) {
-    // Looked up once per face: every font change of every page lands here.
-    static QHash<QString, QString> resolved;
-    auto it = resolved.constFind(face);
-    if (it != resolved.constEnd()) return *it;
-    QString result = face;
-    for (const Twin& t : kTwins) {
-        if (face.compare(QLatin1String(t.face), Qt::CaseInsensitive) != 0) continue;
-        const QString twin = QLatin1String(t.twin);
-        if (!QFontDatabase::hasFamily(face) && QFontDatabase::hasFamily(twin)) result = twin;
-        break;
-    }
-    resolved.insert(face, result);
-    return result;
+void UseMetricCompatibleFaces() {
+    static const bool done = (Install(), true);
+    (void)done;
 }

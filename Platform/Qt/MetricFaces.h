@@ -3,8 +3,6 @@
 // Where those are not installed, their metric-compatible Liberation faces take their place:
 // a fallback of another height would push the last lines of a full page off the paper.
 
-#include <QString>
-
-// The face to ask the font system for: face itself when installed, else its metric-compatible
-// twin when that is installed, else face (the font system's own fallback).
-QString MetricCompatibleFace(const QString& face);
+// Makes the Liberation faces the substitutes of the Windows faces they match (when they are
+// installed), so a font keeps the name it was asked by. Once per process; later calls are free.
+void UseMetricCompatibleFaces();

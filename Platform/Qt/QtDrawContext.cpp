@@ -83,7 +83,8 @@ CDeviceCaps CQtDrawContext::PrinterCaps(const QPrinter& printer) {
 }
 
 QFont CQtDrawContext::MakeFont(const CFontDesc& desc) {
-    QFont font(MetricCompatibleFace(QString::fromUtf8(desc.face.c_str())));
+    UseMetricCompatibleFaces();
+    QFont font(QString::fromUtf8(desc.face.c_str()));
     font.setPixelSize(desc.size > 0 ? desc.size : 1);
     int weight = desc.weight;
     if (weight < 100) weight = 100;
