@@ -145,7 +145,7 @@ void CPageFile::CSink::OnText(const char* text, int length) {
         m_doc.m_hitLineY = m_y;
         m_doc.m_hitLineHeight = static_cast<double>(ext.cy) / dev.resY;
     }
-    if (Output() && !m_doc.m_printing)
+    if (Output() && !m_doc.m_printing && !m_doc.m_pageBelow)
         m_doc.m_runs.push_back({m_x, m_y, static_cast<double>(ext.cx) / dev.resX,
                                 static_cast<double>(ext.cy) / dev.resY, std::string(text, length)});
     if (Output() && m_y >= m_scroll) {

@@ -49,6 +49,7 @@ void CPageFile::LoadSettings() {
     m_maxReceiptLen = IniReadInt("SYS", "MaxReceiptLen", 40);
     IniReadTxt("SYS", "LastFind", "", m_findText);
     m_findTrace = IniReadYesNo("SYS", "FindTrace", 0);
+    m_continuous = IniReadYesNo("SYS", "Continuous", 0);
 }
 
 int CPageFile::Open(const char* fileName) {
@@ -64,6 +65,25 @@ int CPageFile::Open(const char* fileName) {
     m_curPage = 1;
     m_scroll = 0;
     return 0;
+}
+
+void CPageFile::SetContinuous(int on) {
+    m_continuous = on ? 1 : 0;
+    IniWriteYesNo("SYS", "Continuous", m_continuous);
+    Repaint();
+}
+
+void CPageFile::PaintPageBelow(CDrawContext& dc, int page, double topInches) {
+    if (!m_indexed || page < 1 || page > m_pageCount || m_printing) return;
+    const int page0 = m_curPage;
+    const double scroll0 = m_scroll;
+    m_curPage = page;
+    m_scroll = -topInches;
+    m_pageBelow = 1;
+    ParsePage(&dc, PARSE_DRAW);
+    m_pageBelow = 0;
+    m_curPage = page0;
+    m_scroll = scroll0;
 }
 
 int CPageFile::Reload() {
@@ -149,7 +169,7 @@ int CPageFile::ParsePage(CDrawContext* dc, int mode) {
     }
 
     sink.BeginPage();
-    if (!m_measuring && !m_printing && dc) m_runs.clear();
+    if (!m_measuring && !m_printing && !m_pageBelow && dc) m_runs.clear();
     long long offset = GetPageOffset(m_curPage);
     // An offset beyond the file (it shrank since indexing) is an empty page.
     if (offset < 0 || m_reader.Seek(offset) != 0) return m_curPage;

@@ -38,6 +38,8 @@ enum {
     SB_ENDSCROLL = 8,
 };
 inline constexpr int PAGE_SCROLL_RANGE = 20000;
+// Inches of desk between two sheets when pages scroll continuously.
+inline constexpr double kPageGap = 0.25;
 
 // What the Goto Page dialog says to a number it refuses.
 inline constexpr const char* kInvalidPageNumber = "Invalid Page Number";
@@ -128,6 +130,14 @@ class CPageFile {
     // with a beep.
     void ScrollUp();
     void ScrollDown();
+    // Continuous scrolling: scrolling runs on from a page's bottom into the next page (shown
+    // below it, kPageGap apart) and back, without beeps, and stops at the document's ends.
+    // Off by default (setting Continuous, NO).
+    void SetContinuous(int on);
+    int IsContinuous() const { return m_continuous; }
+    // Draws page (from 1) below the current one on the screen, its top at topInches from the
+    // window's top; the current page and place stay. Its text is not selectable.
+    void PaintPageBelow(CDrawContext& dc, int page, double topInches);
     // Space and Shift+Space: most of the window's height down (dir 1) or up (-1); from the
     // bottom of a page to the next one's top, from the top to the previous one's bottom.
     void ScrollScreen(int dir);
@@ -227,6 +237,7 @@ class CPageFile {
     void ScrollToHit(CDrawContext& dc);
     void SelectFont(CDrawContext& dc);
     void UpdateStatus();
+    void ScrollContinuous(double inches);
     void Repaint();
     void Beep();
 
@@ -247,6 +258,7 @@ class CPageFile {
     int m_maxPortraitLen = 107;
     int m_maxReceiptLen = 40;
     int m_findTrace = 0;                    // a log line per page searched
+    int m_continuous = 0;                   // pages scroll on into each other
     int m_indexWorkers = -1;                // -1: as many as the machine has cores, at most 8
     long long m_indexReadSize = 128 << 10;  // stays in the core's cache
 
@@ -269,6 +281,7 @@ class CPageFile {
     int m_highlightWidth = 0;  // pixels
     int m_scrollToHit = 0;     // the next paint brings the hit's line into view
     int m_measuring = 0;       // a drawing pass that only measures (no output, no Func)
+    int m_pageBelow = 0;       // drawing a page below the current one (continuous)
     double m_hitLineY = -1;    // where the measuring pass met the hit's line, inches
     double m_hitLineHeight = 0;
 

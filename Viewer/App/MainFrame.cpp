@@ -181,6 +181,13 @@ void CMainFrame::CreateMenus() {
                     [this]() { m_view->SetFit(CPageView::Fit::Width); });
     view->addAction(QStringLiteral("Fit &Page"), this,
                     [this]() { m_view->SetFit(CPageView::Fit::Page); });
+    view->addSeparator();
+    m_continuous = view->addAction(QStringLiteral("&Continuous"), this, [this](bool on) {
+        m_doc.SetContinuous(on ? 1 : 0);
+        AfterCommand();
+    });
+    m_continuous->setCheckable(true);
+    m_continuous->setChecked(m_doc.IsContinuous());
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&About FolioViewer..."), this, &CMainFrame::OnAbout);

@@ -12,6 +12,7 @@ class CAppPrinterHost;
 class CFindDlg;
 class CPageFile;
 class CPageView;
+class QAction;
 class QFileSystemWatcher;
 class QLabel;
 class QMenu;
@@ -32,6 +33,8 @@ class CMainFrame : public QMainWindow {
     CFindDlg* FindDialog() const { return m_find; }
     const CRecentFiles& RecentFiles() const { return m_recent; }
     QMenu* RecentMenu() const { return m_recentMenu; }
+    // View > Continuous: pages scroll on into each other.
+    QAction* ContinuousAction() const { return m_continuous; }
 
     // The message pane's text (the document's status texts arrive here).
     void ShowStatus(const QString& text);
@@ -74,6 +77,7 @@ class CMainFrame : public QMainWindow {
     QLabel* m_message;
     QLabel* m_pagePane;
     QMenu* m_recentMenu = nullptr;
+    QAction* m_continuous = nullptr;
     CFindDlg* m_find = nullptr;
     QFileSystemWatcher* m_watcher;
     CRecentFiles m_recent;

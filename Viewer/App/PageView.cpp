@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "Platform/Qt/QtDrawContext.h"
 #include "Viewer/PageFile.h"
@@ -192,14 +193,33 @@ void CPageView::PaintPage(QWidget& canvas) {
         m_doc.Paint(dc);
     }
     PaintSelection(painter);
+    // Continuous scrolling: the next pages below the current one, as far as the window goes.
+    std::vector<int> sheetTops{top};
+    if (m_doc.IsContinuous() && m_doc.IsIndexed()) {
+        const double span = paper.height() + kPageGap;
+        double topInches = paper.height() + kPageGap - m_doc.GetScrollOffset();
+        for (int page = m_doc.GetCurrentPage() + 1;
+             page <= m_doc.GetPageCount() && topInches * caps.dpiY < canvas.height();
+             ++page, topInches += span) {
+            int y = static_cast<int>(std::lround(topInches * caps.dpiY));
+            painter.fillRect(QRect(0, y, caps.physicalWidth, caps.physicalHeight), Qt::white);
+            CQtDrawContext dc(painter, caps);
+            m_doc.PaintPageBelow(dc, page, topInches);
+            sheetTops.push_back(y);
+        }
+    }
     // Lines wider or longer than the paper end at its edge, as on paper (the find marks left
     // of the text stay on the desk).
     painter.resetTransform();
     painter.setClipping(false);
     const QColor desk(128, 128, 128);
-    const int right = left + caps.physicalWidth, bottom = top + caps.physicalHeight;
+    const int right = left + caps.physicalWidth;
     painter.fillRect(QRect(right, 0, canvas.width() - right, canvas.height()), desk);
-    painter.fillRect(QRect(0, bottom, canvas.width(), canvas.height() - bottom), desk);
+    for (size_t i = 0; i < sheetTops.size(); ++i) {
+        int bottom = sheetTops[i] + caps.physicalHeight;
+        int next = i + 1 < sheetTops.size() ? sheetTops[i + 1] : canvas.height();
+        if (next > bottom) painter.fillRect(QRect(0, bottom, canvas.width(), next - bottom), desk);
+    }
     painter.end();
     SyncBar();
     // Indexing may have turned the document, and with it the printer's paper: show the sheet

@@ -460,6 +460,24 @@ TEST_F(MainFrameTest, SelectLinesAndCopyThem) {
     EXPECT_EQ(clipboard->text(), "Alpha two");
 }
 
+// With View > Continuous the next page shows below the bottom of the current one.
+TEST_F(MainFrameTest, ContinuousShowsTheNextPageBelow) {
+    QWidget* canvas = frame->View()->Canvas();
+    doc->SetScrollOffset(11 - canvas->height() / 2.0 / canvas->logicalDpiY());
+    frame->View()->Refresh();
+    auto lowerHalfText = [&]() {
+        QImage image = canvas->grab().toImage();
+        return TextBox(image.copy(0, image.height() / 2, image.width(), image.height() / 2));
+    };
+    EXPECT_TRUE(lowerHalfText().isEmpty());  // the desk below the sheet
+    frame->ContinuousAction()->trigger();
+    EXPECT_TRUE(doc->IsContinuous());
+    EXPECT_FALSE(lowerHalfText().isEmpty());  // "Beta one" at the top of page 2
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+    frame->ContinuousAction()->trigger();
+    EXPECT_TRUE(lowerHalfText().isEmpty());
+}
+
 // A file changed on disk is shown again on the same page, also when it was replaced by
 // renaming (as writers of page files do); a page count that shrank ends on the last page.
 TEST_F(MainFrameTest, ChangedFileReloadsOnTheSamePage) {
