@@ -5,12 +5,18 @@
 #include <cmath>
 #include <cstring>
 
+#include <string>
+
+#include "Core/Text/Cp1252.h"
 #include "Core/Text/Txt.h"
 #include "Viewer/PageFileSink.h"
 
 namespace {
 
 const COLORREF kHighlight = RGB(0, 0, 255);
+// The current hit: an orange mark and the piece on yellow, apart from the other lines.
+const COLORREF kCurrentMark = RGB(255, 140, 0);
+const COLORREF kCurrentBack = RGB(255, 235, 0);
 
 int Round(double v) {
     return static_cast<int>(std::lround(v));
@@ -47,6 +53,22 @@ void CPageFile::MeasureDevice(CDrawContext& dc) {
     int h = caps.physicalHeight > 0 ? caps.physicalHeight : caps.height;
     if (w > 0) m_dev.paperWidth = static_cast<double>(w) / m_dev.resX;
     if (h > 0) m_dev.paperHeight = static_cast<double>(h) / m_dev.resY;
+    m_dev.viewHeight = caps.height > 0 ? static_cast<double>(caps.height) / m_dev.resY : 0;
+}
+
+void CPageFile::ScrollToHit(CDrawContext& dc) {
+    m_scrollToHit = 0;
+    if (!m_findHasHit || m_findPage != m_curPage) return;
+    m_hitLineY = -1;
+    m_measuring = 1;
+    ParsePage(&dc, PARSE_DRAW);
+    m_measuring = 0;
+    if (m_hitLineY < 0) return;
+    double view = m_dev.viewHeight > 0 ? m_dev.viewHeight : GetPageHeight();
+    if (m_hitLineY >= m_scroll && m_hitLineY + m_hitLineHeight <= m_scroll + view) return;
+    // Out of view: a third down the window, where the eye looks first.
+    m_scroll = m_hitLineY - view / 3;
+    if (m_scroll < 0) m_scroll = 0;
 }
 
 void CPageFile::SelectFont(CDrawContext& dc) {
@@ -64,7 +86,10 @@ void CPageFile::Paint(CDrawContext& dc) {
     MeasureDevice(dc);
     int drawn = -1;
     if (!m_fileName.IsEmpty()) {
-        if (m_indexed || ParsePage(&dc, PARSE_INDEX) >= 0) drawn = ParsePage(&dc, PARSE_DRAW);
+        if (m_indexed || ParsePage(&dc, PARSE_INDEX) >= 0) {
+            if (m_scrollToHit && !m_printing) ScrollToHit(dc);
+            drawn = ParsePage(&dc, PARSE_DRAW);
+        }
         if (drawn < 0) dc.TextOut(10, 10, m_openError, m_openError.GetLength());
     }
     // The printer follows the document; a running print job keeps the printer it started on.
@@ -108,23 +133,45 @@ POINT CPageFile::CSink::MapGraphic(double x, double y) const {
 
 void CPageFile::CSink::OnText(const char* text, int length) {
     if (!Drawing()) return;
+    std::string decoded;
+    if (!IsValidUtf8(text, length)) {
+        decoded = Cp1252ToUtf8(text, length);
+        text = decoded.c_str();
+        length = static_cast<int>(decoded.size());
+    }
     const CPageDevice& dev = m_doc.m_dev;
     SIZE ext = m_dc->GetTextExtent(text, length);
-    if (m_y >= m_scroll) {
+    if (m_hitLine && m_doc.m_measuring && m_doc.m_hitLineY < 0) {
+        m_doc.m_hitLineY = m_y;
+        m_doc.m_hitLineHeight = static_cast<double>(ext.cy) / dev.resY;
+    }
+    if (Output() && !m_doc.m_printing && !m_doc.m_pageBelow)
+        m_doc.m_runs.push_back({m_x, m_y, static_cast<double>(ext.cx) / dev.resX,
+                                static_cast<double>(ext.cy) / dev.resY, std::string(text, length)});
+    if (Output() && m_y >= m_scroll) {
         POINT at = MapText(m_x, m_y);
+        const bool current = m_hitLine && Marked(text, length);
+        if (current) m_dc->SetBkColor(kCurrentBack);
         m_dc->TextOut(at.x, at.y, text, length);
+        if (current) m_dc->SetBkColor(RGB(255, 255, 255));
         Highlight(text, length, at, ext.cy);
     }
     m_x += static_cast<double>(ext.cx) / dev.resX;
     m_lineHeight = static_cast<double>(ext.cy) / dev.resY;
 }
 
+bool CPageFile::CSink::Marked(const char* text, int length) const {
+    const CPageFile& d = m_doc;
+    if (d.m_printing || d.m_highlightWidth <= 0 || d.m_findText.IsEmpty()) return false;
+    return Contains(text, length, d.m_findText, d.m_findText.GetLength(), d.m_findMatchCase);
+}
+
 void CPageFile::CSink::Highlight(const char* text, int length, POINT at, int height) {
     const CPageFile& d = m_doc;
-    if (d.m_printing || d.m_highlightWidth <= 0 || d.m_findText.IsEmpty()) return;
-    if (!Contains(text, length, d.m_findText, d.m_findText.GetLength(), d.m_findMatchCase)) return;
-    m_dc->SelectPen({PS_SOLID, 1, kHighlight});
-    m_dc->SelectBrush({kHighlight, BS_SOLID});
+    if (!Marked(text, length)) return;
+    const COLORREF color = m_hitLine ? kCurrentMark : kHighlight;
+    m_dc->SelectPen({PS_SOLID, 1, color});
+    m_dc->SelectBrush({color, BS_SOLID});
     m_dc->Ellipse({at.x - d.m_highlightWidth, at.y, at.x, at.y + height});
     // Back to the tools a context starts with, which Rect and Line draw with.
     m_dc->SelectPen(CPenDesc());
@@ -186,7 +233,7 @@ void CPageFile::CSink::OnMove(const CPagePlace& place) {
 }
 
 void CPageFile::CSink::OnRect(const double c[4]) {
-    if (!Drawing()) return;
+    if (!Output()) return;
     POINT a = MapGraphic(c[0], c[1]);
     POINT b = MapGraphic(c[2], c[3]);
     m_dc->MoveTo(a.x, a.y);
@@ -197,7 +244,7 @@ void CPageFile::CSink::OnRect(const double c[4]) {
 }
 
 void CPageFile::CSink::OnLine(const double c[4]) {
-    if (!Drawing()) return;
+    if (!Output()) return;
     POINT a = MapGraphic(c[0], c[1]);
     POINT b = MapGraphic(c[2], c[3]);
     m_dc->MoveTo(a.x, a.y);
@@ -205,7 +252,7 @@ void CPageFile::CSink::OnLine(const double c[4]) {
 }
 
 void CPageFile::CSink::OnPic(const double c[4], const char* file) {
-    if (!Drawing() || m_doc.m_picFailed) return;
+    if (!Output() || m_doc.m_picFailed) return;
     // The first picture met serves every Pic tag until the program ends.
     if (m_doc.m_picPath.empty()) m_doc.m_picPath = file ? file : "";
     POINT a = MapGraphic(c[0], c[1]);
@@ -215,9 +262,9 @@ void CPageFile::CSink::OnPic(const double c[4], const char* file) {
 }
 
 void CPageFile::CSink::OnFunc(int number, const char* tag) {
-    m_doc.ExecuteCustomFunc(number, tag);
+    if (Output()) m_doc.OnPageFunc(number, tag);
 }
 
 void CPageFile::CSink::OnBinary(const char* bytes, int length) {
-    if (Drawing()) m_dc->TextOut(0, 0, bytes, length);
+    if (Output()) m_dc->TextOut(0, 0, bytes, length);
 }

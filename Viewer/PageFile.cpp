@@ -49,6 +49,7 @@ void CPageFile::LoadSettings() {
     m_maxReceiptLen = IniReadInt("SYS", "MaxReceiptLen", 40);
     IniReadTxt("SYS", "LastFind", "", m_findText);
     m_findTrace = IniReadYesNo("SYS", "FindTrace", 0);
+    m_continuous = IniReadYesNo("SYS", "Continuous", 0);
 }
 
 int CPageFile::Open(const char* fileName) {
@@ -58,9 +59,43 @@ int CPageFile::Open(const char* fileName) {
     if (same) return 1;
     m_fileName = name;
     m_indexed = 0;
+    m_funcShown.clear();
+    m_runs.clear();
+    m_selected = 0;
     m_curPage = 1;
     m_scroll = 0;
     return 0;
+}
+
+void CPageFile::SetContinuous(int on) {
+    m_continuous = on ? 1 : 0;
+    IniWriteYesNo("SYS", "Continuous", m_continuous);
+    Repaint();
+}
+
+void CPageFile::PaintPageBelow(CDrawContext& dc, int page, double topInches) {
+    if (!m_indexed || page < 1 || page > m_pageCount || m_printing) return;
+    const int page0 = m_curPage;
+    const double scroll0 = m_scroll;
+    m_curPage = page;
+    m_scroll = -topInches;
+    m_pageBelow = 1;
+    ParsePage(&dc, PARSE_DRAW);
+    m_pageBelow = 0;
+    m_curPage = page0;
+    m_scroll = scroll0;
+}
+
+int CPageFile::Reload() {
+    if (m_fileName.IsEmpty()) return -1;
+    const int page = m_curPage;
+    const double scroll = m_scroll;
+    m_indexed = 0;
+    if (ParsePage(nullptr, PARSE_INDEX) < 0) return -1;
+    m_curPage = page <= m_pageCount ? page : m_pageCount;
+    m_scroll = m_curPage == page ? scroll : 0;
+    UpdateStatus();
+    return m_pageCount;
 }
 
 long long CPageFile::GetPageOffset(int page) const {
@@ -129,16 +164,24 @@ int CPageFile::ParsePage(CDrawContext* dc, int mode) {
         }
         m_indexed = 1;
         if (m_curPage > m_pageCount) m_curPage = 1;
+        if (!m_printing) ChoosePrinter();
         return m_pageCount;
     }
 
     sink.BeginPage();
+    if (!m_measuring && !m_printing && !m_pageBelow && dc) m_runs.clear();
     long long offset = GetPageOffset(m_curPage);
     // An offset beyond the file (it shrank since indexing) is an empty page.
     if (offset < 0 || m_reader.Seek(offset) != 0) return m_curPage;
+    // The current hit's byte in the file, when it is on this page and shown.
+    const long long hit =
+        m_findHasHit && m_findPage == m_curPage && !m_printing ? offset + m_findOffset : -1;
+    long long start = m_reader.Tell();
     while ((n = NextLine(line, kLineMax)) >= 0) {
         if (CPageLineParser::IsNewPageLine(line)) break;
-        sink.BeginLine();
+        long long next = m_reader.Tell();
+        sink.BeginLine(hit >= start && hit < next);
+        start = next;
         m_parser.ParseLine(line, n, &sink, &info);
         sink.EndLine(info);
         if (info.visible > m_longestLine) m_longestLine = info.visible;

@@ -11,7 +11,9 @@
 // lines and a long file has thousands of pages).
 
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Graph/DrawContext.h"
@@ -36,9 +38,13 @@ enum {
     SB_ENDSCROLL = 8,
 };
 inline constexpr int PAGE_SCROLL_RANGE = 20000;
+// Inches of desk between two sheets when pages scroll continuously.
+inline constexpr double kPageGap = 0.25;
 
 // What the Goto Page dialog says to a number it refuses.
 inline constexpr const char* kInvalidPageNumber = "Invalid Page Number";
+// What Find says before any file was opened.
+inline constexpr const char* kNoFileOpen = "No page file is open.";
 
 // Measures of the device drawn on, taken before every paint and printed page.
 struct CPageDevice {
@@ -50,6 +56,14 @@ struct CPageDevice {
     double paperHeight = 11;
     double lineHeight = 0;  // height of "TEST" in the current font, inches
     double charWidth = 0;   // a quarter of the width of "TEST", inches
+    double viewHeight = 0;  // height of the area shown, inches (0: unknown)
+};
+
+// A piece of text as the last screen paint drew it: page position in inches and its text.
+struct CTextRun {
+    double x = 0, y = 0;           // top-left corner, inches from the paper's corner
+    double width = 0, height = 0;  // inches
+    std::string text;              // UTF-8
 };
 
 class CPageFile {
@@ -67,6 +81,10 @@ class CPageFile {
     // (same name, or a name differing only in case that names the same file). 1 when the
     // index was kept, 0 when it will be rebuilt.
     int Open(const char* fileName);
+    // The file changed on disk: indexes it again and stays on the current page and place
+    // (the last page when the file has fewer now). The page count, or -1 when it cannot be
+    // read (shown on the page area at the next paint).
+    int Reload();
     // The view's paint, for the screen and for each printed page: measures the device,
     // builds the index when stale, draws the current page, chooses the printer and updates
     // the window texts. A file that cannot be read shows "Cannot open '%s' (%s)" at (10, 10).
@@ -112,6 +130,17 @@ class CPageFile {
     // with a beep.
     void ScrollUp();
     void ScrollDown();
+    // Continuous scrolling: scrolling runs on from a page's bottom into the next page (shown
+    // below it, kPageGap apart) and back, without beeps, and stops at the document's ends.
+    // Off by default (setting Continuous, NO).
+    void SetContinuous(int on);
+    int IsContinuous() const { return m_continuous; }
+    // Draws page (from 1) below the current one on the screen, its top at topInches from the
+    // window's top; the current page and place stay. Its text is not selectable.
+    void PaintPageBelow(CDrawContext& dc, int page, double topInches);
+    // Space and Shift+Space: most of the window's height down (dir 1) or up (-1); from the
+    // bottom of a page to the next one's top, from the top to the previous one's bottom.
+    void ScrollScreen(int dir);
     // Scroll-bar notification with the thumb position pos (0 .. PAGE_SCROLL_RANGE).
     void OnScrollBar(int code, int pos);
     // Wheel distance delta (120 per step): away from the user scrolls up.
@@ -131,13 +160,28 @@ class CPageFile {
     // otherwise goes there (0).
     int GotoPageCommand(const char* text);
 
+    // Selection: whole lines of the current page's text as drawn on the screen.
+    // The pieces of text of the current page, from its last paint on the screen.
+    const std::vector<CTextRun>& GetPageRuns() const { return m_runs; }
+    // Selects the lines whose height meets the band from y1 to y2 (inches on the page, either
+    // order); SelectAll the whole page. Paging clears the selection.
+    void SelectLines(double y1, double y2);
+    void SelectAll();
+    void ClearSelection() { m_selected = 0; }
+    int HasSelection() const { return m_selected; }
+    bool IsRunSelected(const CTextRun& run) const;
+    // The selected lines, each as drawn (pieces in their order, blanks for the gaps between
+    // them), one per row. Empty without a selection.
+    std::string GetSelectedText() const;
+
     // Find.
     // Searches the file's raw bytes page by page from the last hit. The page of the hit;
     // 0 not found; -1 the file cannot be opened ("Cannot open %s (%s)"); -2 a read error
     // ("ReadError Off=%d").
     int Find(const char* text, int up, int matchCase, CTxt& err);
-    // The Find dialog's "Find Next": Find, then jump to the hit, or show why not.
-    // Returns the result of Find.
+    // The Find dialog's "Find Next": Find, then jump to the hit, or show why not. The next
+    // paint scrolls so that the hit's line is in view and marks it apart from the other
+    // lines holding the text. Returns the result of Find.
     int FindCommand(const char* text, int up, int matchCase);
     const CTxt& GetLastFind() const { return m_findText; }
     int GetFindPage() const { return m_findPage; }
@@ -149,11 +193,14 @@ class CPageFile {
     void SetPrinterHost(CPrinterHost* host) {
         m_printerHost = host;
         m_printerAsked = 0;
+        m_appliedPrinter.clear();
     }
     // Sets the program's printer to the system default (at start-up).
     void InitPrinter();
     // Starts a print job (indexing the file when needed, for the job's page range).
-    void BeginPrinting();
+    // cashDrawer: whether the job sends the cash-drawer command of the pages it prints (a
+    // preview or a PDF for the records does not).
+    void BeginPrinting(int cashDrawer = 1);
     // Draws page (from 1) of the job on the printer's context.
     void PrintPage(CDrawContext& dc, int page);
     // Ends the job: back to page 1 at its top.
@@ -161,13 +208,18 @@ class CPageFile {
     int IsPrinting() const { return m_printing; }
     // Regular printer when the longest line exceeds MaxReceiptLen, else the receipt
     // printer; stored as PrinterUsed and, with a printer host, made the program's printer
-    // with the document's orientation.
+    // with the document's orientation. Runs after every index build and page draw, so a
+    // printer picked by hand in a print dialog lasts for that one job.
     void ChoosePrinter();
     const std::string& GetChosenPrinter() const { return m_chosenPrinter; }
     int IsReceiptChosen() const { return m_receiptChosen; }
     // Custom function of a Func tag: 1 sends the cash-drawer command to CashDrawOpen;
     // others do nothing. 0.
     int ExecuteCustomFunc(int number, const char* text);
+    // A Func tag met while drawing the current page: its function runs once when the page
+    // is first shown after the file was opened and once per print job that prints the page;
+    // never while indexing or repainting.
+    void OnPageFunc(int number, const char* text);
 
   private:
     class CSink;
@@ -181,8 +233,11 @@ class CPageFile {
     // The next line of the reader; -1 at the end of the text.
     int NextLine(char* line, int size);
     void MeasureDevice(CDrawContext& dc);
+    // Scrolls the screen so that the last hit's line is in view (measured on dc).
+    void ScrollToHit(CDrawContext& dc);
     void SelectFont(CDrawContext& dc);
     void UpdateStatus();
+    void ScrollContinuous(double inches);
     void Repaint();
     void Beep();
 
@@ -203,6 +258,7 @@ class CPageFile {
     int m_maxPortraitLen = 107;
     int m_maxReceiptLen = 40;
     int m_findTrace = 0;                    // a log line per page searched
+    int m_continuous = 0;                   // pages scroll on into each other
     int m_indexWorkers = -1;                // -1: as many as the machine has cores, at most 8
     long long m_indexReadSize = 128 << 10;  // stays in the core's cache
 
@@ -223,13 +279,28 @@ class CPageFile {
     int m_findHasHit = 0;
     double m_findY = 0;
     int m_highlightWidth = 0;  // pixels
+    int m_scrollToHit = 0;     // the next paint brings the hit's line into view
+    int m_measuring = 0;       // a drawing pass that only measures (no output, no Func)
+    int m_pageBelow = 0;       // drawing a page below the current one (continuous)
+    double m_hitLineY = -1;    // where the measuring pass met the hit's line, inches
+    double m_hitLineHeight = 0;
 
     // Printing.
     CPrinterHost* m_printerHost = nullptr;
     std::string m_chosenPrinter;
     int m_receiptChosen = 0;
-    int m_printerAsked = 0;  // the host was asked for m_chosenPrinter
-    int m_printerOrientation = 0;
+    int m_printerAsked = 0;        // the host was asked for m_chosenPrinter
+    std::string m_appliedPrinter;  // the host's printer after the last SetPrinter
+    int m_printCashDrawer = 1;     // the running job sends the drawer command
+    // Func tags (page, number) already run: on screen since the file was opened, and in the
+    // running print job.
+    std::set<std::pair<int, int>> m_funcShown;
+    std::set<std::pair<int, int>> m_funcPrinted;
+
+    // Selection.
+    std::vector<CTextRun> m_runs;
+    int m_selected = 0;
+    double m_selTop = 0, m_selBottom = 0;  // inches on the page
 
     std::function<void()> m_beep;
 };

@@ -11,7 +11,11 @@ class CPageFile::CSink : public CPageLineSink {
 
     // Page start: position at the printable top-left corner, fonts back to the default.
     void BeginPage();
-    void BeginLine() { m_x = m_left; }
+    // holdsHit: the line holds the current find hit.
+    void BeginLine(bool holdsHit = false) {
+        m_x = m_left;
+        m_hitLine = holdsHit;
+    }
     void EndLine(const CPageLineInfo& info);
 
     void OnText(const char* text, int length) override;
@@ -33,11 +37,15 @@ class CPageFile::CSink : public CPageLineSink {
 
   private:
     bool Drawing() const { return m_dc != nullptr && m_mode == PARSE_DRAW; }
+    // Drawing for real: not a pass that only measures.
+    bool Output() const { return Drawing() && !m_doc.m_measuring; }
     void FontChanged();
     // Device point of a text position (x with the horizontal resolution).
     POINT MapText(double x, double y) const;
     // Device point of a graphics corner (the vertical resolution on both axes).
     POINT MapGraphic(double x, double y) const;
+    // Whether a drawn piece gets the find mark: on the screen, holding the search text.
+    bool Marked(const char* text, int length) const;
     void Highlight(const char* text, int length, POINT at, int height);
 
     CPageFile& m_doc;
@@ -46,4 +54,5 @@ class CPageFile::CSink : public CPageLineSink {
     double m_scroll;                      // 0 while printing
     double m_x = 0, m_y = 0, m_left = 0;  // inches
     double m_lineHeight = 0;              // inches
+    bool m_hitLine = false;               // the line being read holds the current find hit
 };

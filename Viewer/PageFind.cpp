@@ -142,6 +142,10 @@ int CPageFile::Find(const char* text, int up, int matchCase, CTxt& err) {
     IniWriteTxt("SYS", "LastFind", what);
     m_findMatchCase = matchCase ? 1 : 0;
     if (!*what) return 0;
+    if (m_fileName.IsEmpty()) {
+        err = kNoFileOpen;
+        return -1;
+    }
 
     int fd = ::open(m_fileName, O_RDONLY | O_CLOEXEC);
     struct stat st;
@@ -220,7 +224,9 @@ int CPageFile::FindCommand(const char* text, int up, int matchCase) {
     }
     if (rc > 0) {
         GoToPage(rc, 0, 0);
+        // A first guess from the bytes; the next paint measures where the line really is.
         m_scroll = m_findY;
+        m_scrollToHit = 1;
         UpdateStatus();
         Repaint();
         return rc;
@@ -236,6 +242,7 @@ int CPageFile::FindCommand(const char* text, int up, int matchCase) {
     if (m_findHasHit) {
         GoToPage(m_findPage, 0, 0);
         m_scroll = m_findY;
+        m_scrollToHit = 1;
         Repaint();
     }
     return 0;

@@ -1,5 +1,6 @@
 // CPageFile: paging, scrolling, the scroll bar, the mouse wheel and Goto Page.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,12 +25,35 @@ int CPageFile::GoToPage(int page, int step, int redraw) {
     if (target == m_curPage) return 1;
     m_curPage = target;
     m_scroll = 0;
+    m_selected = 0;
     UpdateStatus();
     if (redraw) Repaint();
     return 0;
 }
 
+void CPageFile::ScrollContinuous(double inches) {
+    const double span = GetPageHeight() + kPageGap;
+    m_scroll += inches;
+    while (m_scroll >= span && m_curPage < m_pageCount) {
+        m_scroll -= span;
+        ++m_curPage;
+    }
+    while (m_scroll < 0 && m_curPage > 1) {
+        m_scroll += span;
+        --m_curPage;
+    }
+    // The ends of the document stop the scroll.
+    const double last =
+        std::max(0.0, GetPageHeight() - (m_dev.viewHeight > 0 ? m_dev.viewHeight : kScrollStep));
+    if (m_scroll < 0) m_scroll = 0;
+    if (m_curPage == m_pageCount && m_scroll > last) m_scroll = last;
+    m_selected = 0;
+    UpdateStatus();
+    Repaint();
+}
+
 void CPageFile::ScrollUp() {
+    if (m_continuous) return ScrollContinuous(-kScrollStep);
     m_scroll -= kScrollStep;
     if (m_scroll < 0) {
         GoToPage(0, -1, 0);
@@ -41,12 +65,37 @@ void CPageFile::ScrollUp() {
 }
 
 void CPageFile::ScrollDown() {
+    if (m_continuous) return ScrollContinuous(kScrollStep);
     m_scroll += kScrollStep;
     if (m_scroll > GetPageHeight() - kScrollStep) {
         m_scroll = 0;
         Beep();
         GoToPage(0, 1, 0);
     }
+    Repaint();
+}
+
+void CPageFile::ScrollScreen(int dir) {
+    const double view = m_dev.viewHeight > 0 ? m_dev.viewHeight : kScrollStep;
+    // A line of the last screen stays in sight.
+    const double step = std::max(kScrollStep, view - 2 * kScrollStep / 3);
+    if (m_continuous) return ScrollContinuous(dir > 0 ? step : -step);
+    const double last = std::max(0.0, GetPageHeight() - view);
+    constexpr double kEdge = 1e-6;
+    if (dir > 0) {
+        if (m_scroll >= last - kEdge) {
+            if (GoToPage(0, 1, 0) == 0) m_scroll = 0;
+        } else {
+            m_scroll = std::min(last, m_scroll + step);
+        }
+    } else {
+        if (m_scroll <= kEdge) {
+            if (GoToPage(0, -1, 0) == 0) m_scroll = last;
+        } else {
+            m_scroll = std::max(0.0, m_scroll - step);
+        }
+    }
+    UpdateStatus();
     Repaint();
 }
 

@@ -33,10 +33,12 @@ void CPageFile::InitPrinter() {
     if (m_printerHost) SetPrinter(*m_printerHost, nullptr);
 }
 
-void CPageFile::BeginPrinting() {
+void CPageFile::BeginPrinting(int cashDrawer) {
     // The job's page range is the page count, so the index must exist first.
     if (!m_indexed && !m_fileName.IsEmpty()) ParsePage(nullptr, PARSE_INDEX);
     m_printing = 1;
+    m_printCashDrawer = cashDrawer;
+    m_funcPrinted.clear();
     UpdateStatus();
 }
 
@@ -63,16 +65,21 @@ void CPageFile::ChoosePrinter() {
     bool changed = name != m_chosenPrinter;
     m_chosenPrinter = name;
     if (!m_printerHost) return;
-    // Every paint lands here: the platform is asked again only when something changed.
-    bool ask = !m_printerAsked || changed;
-    if (ask) {
+    // Every paint lands here: the printer list is asked again only when the choice changed
+    // or the program's printer is no longer the one chosen (picked by hand for a job).
+    if (!m_printerAsked || changed || m_printerHost->CurrentPrinterName() != m_appliedPrinter) {
         SetPrinter(*m_printerHost, name.c_str());
         m_printerAsked = 1;
+        // Also after a failure, so a printer that cannot be found is traced once.
+        m_appliedPrinter = m_printerHost->CurrentPrinterName();
     }
-    if (ask || m_orientation != m_printerOrientation) {
-        SetPrinterOrientation(*m_printerHost, m_orientation);
-        m_printerOrientation = m_orientation;
-    }
+    SetPrinterOrientation(*m_printerHost, m_orientation);
+}
+
+void CPageFile::OnPageFunc(int number, const char* text) {
+    if (m_printing && !m_printCashDrawer) return;
+    std::set<std::pair<int, int>>& done = m_printing ? m_funcPrinted : m_funcShown;
+    if (done.insert({m_curPage, number}).second) ExecuteCustomFunc(number, text);
 }
 
 int CPageFile::ExecuteCustomFunc(int number, const char* text) {

@@ -29,6 +29,8 @@ class CPrinterHost {
     virtual int UsePrinter(const CPrinterInfo& printer) = 0;
     // 1 portrait, 2 landscape, for the program's printer.
     virtual void SetOrientation(int orientation) = 0;
+    // The program's printer as it is now (a print dialog may have changed it); empty for none.
+    virtual std::string CurrentPrinterName() = 0;
 };
 
 // The first printer whose name begins with name or whose share name equals it (both

@@ -13,6 +13,7 @@ PACKAGES=(
     xvfb xauth xdotool poppler-utils
     cups-daemon cups-client desktop-file-utils
     xdg-utils
+    fonts-liberation2 locales
 )
 
 # Only for `make fuzz` (install-deps.sh --fuzz): the fuzzer build needs clang and its runtime.

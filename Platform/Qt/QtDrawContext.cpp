@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include "Platform/Qt/MetricFaces.h"
+
 namespace {
 
 QColor ToColor(COLORREF c) {
@@ -81,6 +83,7 @@ CDeviceCaps CQtDrawContext::PrinterCaps(const QPrinter& printer) {
 }
 
 QFont CQtDrawContext::MakeFont(const CFontDesc& desc) {
+    UseMetricCompatibleFaces();
     QFont font(QString::fromUtf8(desc.face.c_str()));
     font.setPixelSize(desc.size > 0 ? desc.size : 1);
     int weight = desc.weight;

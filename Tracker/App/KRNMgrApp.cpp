@@ -21,6 +21,7 @@
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
 #include "Platform/Net/HttpClient.h"
+#include "Tracker/App/AppIcon.h"
 #include "Tracker/App/CommandLine.h"
 #include "Tracker/App/EditItemDlg.h"
 #include "Tracker/App/FontCommand.h"
@@ -245,7 +246,7 @@ int RunKRNMgr(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KRNMgr"));
     QApplication::setDesktopFileName(QStringLiteral("krnmgr"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("krnmgr")));
+    QApplication::setWindowIcon(KRNMgrIcon());
     CHttpClient::Install();
 
     // Paths are made absolute before the home folder becomes the working folder.

@@ -40,6 +40,10 @@ void CAppPrinterHost::SetOrientation(int orientation) {
     m_printer.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+std::string CAppPrinterHost::CurrentPrinterName() {
+    return m_printer.printerName().toStdString();
+}
+
 QSizeF CAppPrinterHost::PaperInches() const {
     QSizeF size = m_printer.pageLayout().fullRect(QPageLayout::Inch).size();
     if (size.width() <= 0 || size.height() <= 0) return QSizeF(8.5, 11);

@@ -20,6 +20,7 @@ class CAppPrinterHost : public CPrinterHost {
     std::string DefaultPrinterName() override;
     int UsePrinter(const CPrinterInfo& printer) override;
     void SetOrientation(int orientation) override;
+    std::string CurrentPrinterName() override;
 
     QPrinter& Printer() { return m_printer; }
     // The program printer's paper in inches, turned as the page orientation says.

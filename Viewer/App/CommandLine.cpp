@@ -16,7 +16,9 @@ std::string Absolute(const std::string& path) {
 
 const char* ViewerUsage() {
     return "Usage: FolioViewer [FILE.fpg]\n"
-           "       FolioViewer --print-pdf OUT.pdf FILE.fpg\n";
+           "       FolioViewer --print-pdf OUT.pdf [--paper NAME] [--cash-drawer] FILE.fpg\n"
+           "  --paper: Letter, Legal, A3, A4, A5, Executive or Tabloid (default: LC_PAPER)\n"
+           "  --cash-drawer: send the cash-drawer command of printed pages\n";
 }
 
 int ParseViewerArgs(const std::vector<std::string>& args, CViewerArgs& out, std::string& err) {
@@ -38,6 +40,18 @@ int ParseViewerArgs(const std::vector<std::string>& args, CViewerArgs& out, std:
             out.pdfOut = Absolute(args[++i]);
             continue;
         }
+        if (a == "--paper") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                err = "--paper needs a paper name";
+                return -1;
+            }
+            out.paper = args[++i];
+            continue;
+        }
+        if (a == "--cash-drawer") {
+            out.cashDrawer = 1;
+            continue;
+        }
         if (a == "--") {
             files.insert(files.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -55,6 +69,10 @@ int ParseViewerArgs(const std::vector<std::string>& args, CViewerArgs& out, std:
     if (!files.empty() && !files[0].empty()) out.file = Absolute(files[0]);
     if (printPdf && out.file.empty()) {
         err = "--print-pdf needs the page file to print";
+        return -1;
+    }
+    if (!printPdf && (!out.paper.empty() || out.cashDrawer)) {
+        err = "--paper and --cash-drawer go with --print-pdf";
         return -1;
     }
     return 0;

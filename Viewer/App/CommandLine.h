@@ -1,7 +1,8 @@
 #pragma once
 // The program's command line:
 //   FolioViewer [FILE]                       shows FILE (a page file)
-//   FolioViewer --print-pdf OUT.pdf FILE     prints FILE into OUT.pdf, no window
+//   FolioViewer --print-pdf OUT.pdf [--paper NAME] [--cash-drawer] FILE
+//                                            prints FILE into OUT.pdf, no window
 // Paths are made absolute against the folder the program started in, before the program
 // changes to its home folder.
 
@@ -11,6 +12,8 @@
 struct CViewerArgs {
     std::string file;    // page file to open; empty when none
     std::string pdfOut;  // PDF to print into; empty without --print-pdf
+    std::string paper;   // --paper: paper name for --print-pdf; empty: the locale's paper
+    int cashDrawer = 0;  // --cash-drawer: the drawer command of printed pages is sent
     int help = 0;        // --help: show the usage and stop
 };
 

@@ -31,6 +31,8 @@ CFindDlg::CFindDlg(QWidget* parent) : QDialog(parent) {
     m_findNext->setDefault(true);
     m_findNext->setEnabled(false);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // Enter searches whatever has the focus; it never cancels.
+    cancel->setAutoDefault(false);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(label, 0, 0);

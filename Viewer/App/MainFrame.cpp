@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -16,7 +19,9 @@
 #include <QPrintPreviewWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
+#include <functional>
 
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
@@ -25,6 +30,7 @@
 #include "Viewer/App/GotoDlg.h"
 #include "Viewer/App/PageView.h"
 #include "Viewer/App/PrintJob.h"
+#include "Viewer/App/ViewerIcon.h"
 #include "Viewer/PageFile.h"
 
 namespace {
@@ -57,10 +63,14 @@ CMainFrame::CMainFrame(CPageFile& doc, CAppPrinterHost* printers, QWidget* paren
     statusBar()->addWidget(m_message, 1);
     statusBar()->addPermanentWidget(m_pagePane);
 
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CMainFrame::OnFileChanged);
+
     m_recent.Load();
     CreateMenus();
     setAcceptDrops(true);
     setWindowTitle(Utf8(GetProgramTitle()));
+    setWindowIcon(ViewerIcon());
 }
 
 void CMainFrame::CreateMenus() {
@@ -80,7 +90,16 @@ void CMainFrame::CreateMenus() {
     m_recentMenu = file->addMenu(QStringLiteral("Recent &Files"));
     RebuildRecentMenu();
     file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    file->addAction(QStringLiteral("&Close"), this, &QWidget::close)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("&Copy"), this, &CMainFrame::OnCopy)
+        ->setShortcut(QKeySequence::Copy);
+    edit->addAction(QStringLiteral("Select &All"), this, &CMainFrame::OnSelectAll)
+        ->setShortcut(QKeySequence::SelectAll);
 
     QMenu* nav = menuBar()->addMenu(QStringLiteral("&Navigate"));
     struct Command {
@@ -114,6 +133,62 @@ void CMainFrame::CreateMenus() {
         bar->addAction(a);
     }
 
+    // Keys as in the document viewers of the desktop.
+    struct Key {
+        QKeySequence key;
+        std::function<void()> fn;
+    };
+    const Key keys[] = {
+        {QKeySequence(Qt::Key_Home), [this]() { OnFirstPage(); }},
+        {QKeySequence(Qt::Key_End), [this]() { OnLastPage(); }},
+        {QKeySequence(Qt::Key_Up), [this]() { OnScrollUp(); }},
+        {QKeySequence(Qt::Key_Down), [this]() { OnScrollDown(); }},
+        {QKeySequence(Qt::Key_Left),
+         [this]() {
+             if (!m_view->ScrollSideways(-1)) OnPrevPage();
+         }},
+        {QKeySequence(Qt::Key_Right),
+         [this]() {
+             if (!m_view->ScrollSideways(1)) OnNextPage();
+         }},
+        {QKeySequence(Qt::Key_Space),
+         [this]() {
+             m_doc.ScrollScreen(1);
+             AfterCommand();
+         }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Space),
+         [this]() {
+             m_doc.ScrollScreen(-1);
+             AfterCommand();
+         }},
+    };
+    for (const Key& k : keys) {
+        auto* a = new QAction(this);
+        a->setShortcut(k.key);
+        connect(a, &QAction::triggered, this, k.fn);
+        addAction(a);
+    }
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* zoomIn = view->addAction(QStringLiteral("Zoom &In"), m_view, &CPageView::ZoomIn);
+    zoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    view->addAction(QStringLiteral("Zoom &Out"), m_view, &CPageView::ZoomOut)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    view->addAction(QStringLiteral("&Actual Size"), this, [this]() { m_view->SetZoom(1); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    view->addAction(QStringLiteral("Fit &Width"), this,
+                    [this]() { m_view->SetFit(CPageView::Fit::Width); });
+    view->addAction(QStringLiteral("Fit &Page"), this,
+                    [this]() { m_view->SetFit(CPageView::Fit::Page); });
+    view->addSeparator();
+    m_continuous = view->addAction(QStringLiteral("&Continuous"), this, [this](bool on) {
+        m_doc.SetContinuous(on ? 1 : 0);
+        AfterCommand();
+    });
+    m_continuous->setCheckable(true);
+    m_continuous->setChecked(m_doc.IsContinuous());
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&About FolioViewer..."), this, &CMainFrame::OnAbout);
 }
@@ -143,7 +218,25 @@ void CMainFrame::OpenFile(const QString& path) {
         m_recent.Add(name);
         RebuildRecentMenu();
     }
+    Watch(path);
     AfterCommand();
+}
+
+void CMainFrame::Watch(const QString& path) {
+    if (!m_watcher->files().isEmpty()) m_watcher->removePaths(m_watcher->files());
+    if (QFileInfo(path).isFile()) m_watcher->addPath(path);
+}
+
+void CMainFrame::OnFileChanged(const QString& path) {
+    // A report is written in several steps: read it once the writer has had a moment.
+    QTimer::singleShot(200, this, [this, path]() {
+        if (Utf8(m_doc.GetFileName()) != path) return;
+        // A file replaced by renaming is a new file to the watcher.
+        if (!m_watcher->files().contains(path) && QFileInfo(path).isFile())
+            m_watcher->addPath(path);
+        m_doc.Reload();
+        AfterCommand();
+    });
 }
 
 void CMainFrame::ShowStatus(const QString& text) {
@@ -190,6 +283,7 @@ void CMainFrame::OnPrint() {
         return;
     }
     QPrinter& printer = m_printers->Printer();
+    printer.setDocName(JobName(m_doc.GetFileName()));
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, count);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
@@ -200,7 +294,7 @@ void CMainFrame::OnPrint() {
         to = printer.toPage();
     }
     CTxt err;
-    if (PrintPages(m_doc, printer, from, to, err) < 0)
+    if (PrintPages(m_doc, printer, from, to, 1, err) < 0)
         GetUiHost().MessageBox(err, GetProgramTitle(), MB_OK | MB_ICONERROR);
     AfterCommand();
 }
@@ -212,10 +306,11 @@ void CMainFrame::OnPrintPreview() {
         GetUiHost().MessageBox(m_doc.GetOpenError(), GetProgramTitle(), MB_OK | MB_ICONERROR);
         return;
     }
+    m_printers->Printer().setDocName(JobName(m_doc.GetFileName()));
     QPrintPreviewDialog preview(&m_printers->Printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, count](QPrinter* p) {
         CTxt err;
-        PrintPages(m_doc, *p, 1, count, err);
+        PrintPages(m_doc, *p, 1, count, 0, err);
     });
     // Two pages side by side, as the preview always showed them.
     if (auto* widget = preview.findChild<QPrintPreviewWidget*>())
@@ -238,6 +333,26 @@ void CMainFrame::OnNextPage() {
 
 void CMainFrame::OnPrevPage() {
     m_doc.PrevPage(1);
+    AfterCommand();
+}
+
+void CMainFrame::OnCopy() {
+    std::string text = m_doc.GetSelectedText();
+    if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void CMainFrame::OnSelectAll() {
+    m_doc.SelectAll();
+    m_view->Refresh();
+}
+
+void CMainFrame::OnFirstPage() {
+    m_doc.GoToPage(1, 0, 1);
+    AfterCommand();
+}
+
+void CMainFrame::OnLastPage() {
+    m_doc.GoToPage(m_doc.GetPageCount(), 0, 1);
     AfterCommand();
 }
 
@@ -264,6 +379,8 @@ void CMainFrame::OnFind() {
     m_find->show();
     m_find->raise();
     m_find->activateWindow();
+    // Typing goes to the text again, whichever button had the focus when the dialog closed.
+    m_find->TextEdit()->setFocus();
 }
 
 void CMainFrame::OnGotoPage() {

@@ -12,6 +12,8 @@ class CAppPrinterHost;
 class CFindDlg;
 class CPageFile;
 class CPageView;
+class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 
@@ -31,6 +33,8 @@ class CMainFrame : public QMainWindow {
     CFindDlg* FindDialog() const { return m_find; }
     const CRecentFiles& RecentFiles() const { return m_recent; }
     QMenu* RecentMenu() const { return m_recentMenu; }
+    // View > Continuous: pages scroll on into each other.
+    QAction* ContinuousAction() const { return m_continuous; }
 
     // The message pane's text (the document's status texts arrive here).
     void ShowStatus(const QString& text);
@@ -49,6 +53,11 @@ class CMainFrame : public QMainWindow {
     void OnFind();
     void OnGotoPage();
     void OnAbout();
+    // Document-viewer keys.
+    void OnCopy();
+    void OnSelectAll();
+    void OnFirstPage();
+    void OnLastPage();
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -58,6 +67,9 @@ class CMainFrame : public QMainWindow {
     void CreateMenus();
     void RebuildRecentMenu();
     void AfterCommand();
+    // Follows the open file on disk: a change reloads it on the same page.
+    void Watch(const QString& path);
+    void OnFileChanged(const QString& path);
 
     CPageFile& m_doc;
     CAppPrinterHost* m_printers;
@@ -65,6 +77,8 @@ class CMainFrame : public QMainWindow {
     QLabel* m_message;
     QLabel* m_pagePane;
     QMenu* m_recentMenu = nullptr;
+    QAction* m_continuous = nullptr;
     CFindDlg* m_find = nullptr;
+    QFileSystemWatcher* m_watcher;
     CRecentFiles m_recent;
 };

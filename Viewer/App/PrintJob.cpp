@@ -1,5 +1,6 @@
 #include "Viewer/App/PrintJob.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 
@@ -7,12 +8,16 @@
 #include "Platform/Qt/QtDrawContext.h"
 #include "Viewer/PageFile.h"
 
+QString JobName(const char* file) {
+    return QFileInfo(QString::fromUtf8(file ? file : "")).fileName();
+}
+
 int EnsureIndexed(CPageFile& doc) {
     if (doc.IsIndexed()) return doc.GetPageCount();
     return doc.ParsePage(nullptr, PARSE_INDEX);
 }
 
-int PrintPages(CPageFile& doc, QPrinter& printer, int from, int to, CTxt& err) {
+int PrintPages(CPageFile& doc, QPrinter& printer, int from, int to, int cashDrawer, CTxt& err) {
     int count = EnsureIndexed(doc);
     if (count < 0) {
         err = doc.GetOpenError();
@@ -27,7 +32,7 @@ int PrintPages(CPageFile& doc, QPrinter& printer, int from, int to, CTxt& err) {
         err.Format("Cannot print to '%s'", target.toUtf8().constData());
         return -1;
     }
-    doc.BeginPrinting();
+    doc.BeginPrinting(cashDrawer);
     for (int page = from; page <= to; ++page) {
         if (page > from) printer.newPage();
         // A fresh context per page: every page starts with the same tools.
@@ -39,7 +44,8 @@ int PrintPages(CPageFile& doc, QPrinter& printer, int from, int to, CTxt& err) {
     return 0;
 }
 
-int PrintFileToPdf(CPageFile& doc, const char* file, const char* pdf, CTxt& err) {
+int PrintFileToPdf(CPageFile& doc, const char* file, const char* pdf, const QPageSize& paper,
+                   int cashDrawer, CTxt& err) {
     doc.Open(file);
     if (EnsureIndexed(doc) < 0) {
         err = doc.GetOpenError();
@@ -48,11 +54,11 @@ int PrintFileToPdf(CPageFile& doc, const char* file, const char* pdf, CTxt& err)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromUtf8(pdf));
-    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageSize(paper);
     printer.setPageOrientation(doc.GetOrientation() == ORIENT_LANDSCAPE ? QPageLayout::Landscape
                                                                         : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
-    printer.setDocName(QString::fromUtf8(file));
+    printer.setDocName(JobName(file));
     printer.setCreator(QStringLiteral("FolioViewer"));
-    return PrintPages(doc, printer, 1, doc.GetPageCount(), err);
+    return PrintPages(doc, printer, 1, doc.GetPageCount(), cashDrawer, err);
 }

@@ -19,15 +19,24 @@
 #include "Viewer/App/CommandLine.h"
 #include "Viewer/App/MainFrame.h"
 #include "Viewer/App/PageView.h"
+#include "Viewer/App/Paper.h"
 #include "Viewer/App/PrintJob.h"
+#include "Viewer/App/ViewerIcon.h"
 #include "Viewer/PageFile.h"
 
 namespace {
 
 int PrintPdf(const CViewerArgs& args) {
+    QPageSize paper = LocalePaper();
+    if (!args.paper.empty() && PaperByName(args.paper, paper) != 0) {
+        std::fprintf(stderr, "FolioViewer: Unknown paper %s\n%s", args.paper.c_str(),
+                     ViewerUsage());
+        return 2;
+    }
     CPageFile doc;
     CTxt err;
-    if (PrintFileToPdf(doc, args.file.c_str(), args.pdfOut.c_str(), err) != 0) {
+    if (PrintFileToPdf(doc, args.file.c_str(), args.pdfOut.c_str(), paper, args.cashDrawer, err) !=
+        0) {
         LOGTRACE("FolioView", 1, "PrintPdf: %s", static_cast<const char*>(err));
         std::fprintf(stderr, "FolioViewer: %s\n", static_cast<const char*>(err));
         return 1;
@@ -72,6 +81,7 @@ int RunFolioViewer(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("FolioViewer"));
     QApplication::setDesktopFileName(QStringLiteral("folioviewer"));
+    QApplication::setWindowIcon(ViewerIcon());
 
     // Qt has taken its own options out of argv by now.
     std::vector<std::string> rest(argv + 1, argv + argc);

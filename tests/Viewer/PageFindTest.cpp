@@ -113,14 +113,14 @@ TEST_F(PageFindTest, FindNextJumpsToTheHitOrSaysWhyNot) {
     long long size = doc.GetPageOffset(3) - doc.GetPageOffset(2);
     EXPECT_DOUBLE_EQ(doc.GetFindY(), 9.0 * 11 / static_cast<double>(size));
 
-    // On the screen the drawn piece holding the text gets a blue mark to its left, two
-    // characters (2 x 6 pixels) wide and one line high; never on paper.
+    // On the screen the drawn piece holding the hit gets an orange mark to its left, two
+    // characters (2 x 6 pixels) wide and one line high, and a yellow ground; never on paper.
     doc.SetScrollOffset(0);
     CRecordingDrawContext screen(LetterWindow());
     doc.Paint(screen);
-    EXPECT_EQ(Calls(screen, {"SelectBrush", "Ellipse"}),
-              (std::vector<std::string>{"SelectBrush 0|0,0,255", "Ellipse -12,0,0,12",
-                                        "SelectBrush 0|255,255,255"}));
+    EXPECT_EQ(Calls(screen, {"SelectBrush", "Ellipse", "SetBkColor 255,235,0"}),
+              (std::vector<std::string>{"SetBkColor 255,235,0", "SelectBrush 0|255,140,0",
+                                        "Ellipse -12,0,0,12", "SelectBrush 0|255,255,255"}));
     doc.BeginPrinting();
     CRecordingDrawContext paper(LetterWindow());
     doc.PrintPage(paper, 2);
@@ -159,4 +159,51 @@ TEST_F(PageFindTest, FilesThatVanishOrShrinkAreReported) {
     EXPECT_EQ(ui.boxes[0].text, "Cannot open " + path + " (No such file or directory)");
     EXPECT_EQ(ui.boxes[0].type & MB_ICONMASK, MB_ICONERROR);
     EXPECT_TRUE(Logged("Find: Page    1 =         0, By=    22"));
+}
+
+// A hit low on a long page is scrolled into view by where its line is drawn, not by its share
+// of the page's bytes; it is marked apart from the other lines that hold the text (blue).
+TEST_F(PageFindTest, AHitLowOnAPageIsScrolledIntoViewAndMarkedApart) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 60; ++i) {
+        std::string text = "line " + std::to_string(i);
+        if (i == 5 || i == 50 || i == 52) text += " needle";
+        // Long mark-up on the first lines puts most of the page's bytes above the hit.
+        if (i < 40) text = "<Font face=\"Courier New\" size=12>" + text + "</Font>";
+        lines.push_back(text + "<br>");
+    }
+    Show(WritePages("long.fpg", lines));
+    EXPECT_EQ(doc.FindCommand("needle", 0, 0), 1);
+    EXPECT_EQ(doc.FindCommand("needle", 0, 0), 1);  // line 50
+
+    CDeviceCaps caps = LetterWindow();
+    caps.height = 400;  // a window of about four inches
+    CRecordingDrawContext dc(caps);
+    doc.Paint(dc);
+    std::vector<std::string> drawn = Calls(dc, {"TextOut", "SelectBrush 0|"});
+    auto at = [&](const std::string& text) {
+        for (const std::string& c : drawn)
+            if (c.size() > text.size() && c.compare(c.size() - text.size(), text.size(), text) == 0)
+                return std::stoi(c.substr(c.find(',') + 1));
+        return -1;
+    };
+    int hitY = at("|line 50 needle");
+    EXPECT_GE(hitY, 0);
+    EXPECT_LE(hitY, 400 - 12);
+    EXPECT_GT(at("|line 52 needle"), hitY);
+    EXPECT_EQ(at("|line 5 needle"), -1);  // above the view
+    EXPECT_EQ(Calls(dc, {"SelectBrush 0|255,140,0"}).size(), 1u);
+    EXPECT_EQ(Calls(dc, {"SelectBrush 0|0,0,255"}).size(), 1u);
+
+    // Once in view, the page scrolls where the user takes it.
+    doc.ScrollDown();
+    double offset = doc.GetScrollOffset();
+    doc.Paint(dc);
+    EXPECT_DOUBLE_EQ(doc.GetScrollOffset(), offset);
+}
+
+TEST_F(PageFindTest, FindWithoutAFileSaysSo) {
+    EXPECT_EQ(doc.FindCommand("x", 0, 0), -1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "No page file is open.");
 }

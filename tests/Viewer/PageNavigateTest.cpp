@@ -128,3 +128,44 @@ TEST_F(PageNavigateTest, GotoPageRefusesWhatIsNoPage) {
     EXPECT_EQ(doc.GetCurrentPage(), 4);
     EXPECT_EQ(ui.invalidations, 1);
 }
+
+// Scrolling continuously runs from a page's bottom into the next page's top (a quarter inch
+// of desk between them) and back, without beeps, and stops at the ends of the document.
+TEST_F(PageNavigateTest, ContinuousScrollingRunsAcrossPagesAndStopsAtTheEnds) {
+    CDeviceCaps caps = LetterWindow();
+    caps.physicalWidth = 816;  // a Letter sheet in a window of five inches
+    caps.physicalHeight = 1056;
+    caps.height = 480;
+    CRecordingDrawContext dc(caps);
+    doc.Paint(dc);
+    doc.SetContinuous(1);
+    EXPECT_EQ(Setting("Continuous"), "YES");
+    for (int i = 0; i < 23; ++i) doc.ScrollDown();  // 11.5 inches: past 11 + 0.25
+    EXPECT_EQ(doc.GetCurrentPage(), 2);
+    EXPECT_DOUBLE_EQ(doc.GetScrollOffset(), 0.25);
+    doc.ScrollUp();
+    EXPECT_EQ(doc.GetCurrentPage(), 1);
+    EXPECT_DOUBLE_EQ(doc.GetScrollOffset(), 11.0);
+    doc.ScrollScreen(1);  // most of the window: into page 2
+    EXPECT_EQ(doc.GetCurrentPage(), 2);
+
+    doc.GoToPage(1, 0, 0);
+    doc.ScrollUp();  // the top of the document stops it
+    EXPECT_EQ(doc.GetCurrentPage(), 1);
+    EXPECT_DOUBLE_EQ(doc.GetScrollOffset(), 0);
+    doc.GoToPage(10, 0, 0);
+    for (int i = 0; i < 30; ++i) doc.ScrollDown();
+    EXPECT_EQ(doc.GetCurrentPage(), 10);
+    EXPECT_DOUBLE_EQ(doc.GetScrollOffset(), 6.0);  // the page's end at the window's bottom
+    EXPECT_EQ(beeps, 0);
+
+    // The page below the current one is drawn where it shows, the current page stays.
+    doc.GoToPage(3, 0, 0);
+    CRecordingDrawContext below(caps);
+    doc.PaintPageBelow(below, 4, 2.0);
+    EXPECT_EQ(Calls(below, {"TextOut"}), std::vector<std::string>{"TextOut 0,192|Page 4"});
+    EXPECT_EQ(doc.GetCurrentPage(), 3);
+    EXPECT_DOUBLE_EQ(doc.GetScrollOffset(), 0);
+    doc.SetContinuous(0);
+    EXPECT_EQ(Setting("Continuous"), "NO");
+}

@@ -34,6 +34,7 @@ class CListHost : public CPrinterHost {
         return useResult;
     }
     void SetOrientation(int o) override { orientations.push_back(o); }
+    std::string CurrentPrinterName() override { return used.empty() ? "" : used.back(); }
 };
 
 const std::string kPulse("\x1bp\0<x", 5);
@@ -59,10 +60,20 @@ TEST_F(PagePrintTest, FortyCharactersGoToTheReceiptPrinterFortyOneToTheRegularOn
         EXPECT_EQ(doc.GetChosenPrinter(), c.printer) << c.width;
         EXPECT_EQ(Setting("PrinterUsed"), c.printer) << c.width;
         EXPECT_EQ(host.used, std::vector<std::string>{c.used}) << c.width;
-        EXPECT_EQ(host.orientations, std::vector<int>{ORIENT_PORTRAIT}) << c.width;
-        // Repainting the same document asks the platform nothing new.
+        EXPECT_EQ(host.orientations.back(), ORIENT_PORTRAIT) << c.width;
+        // Repainting the same document looks the printer up no more.
         doc.Paint(dc);
         EXPECT_EQ(host.used.size(), 1u);
+        // The other printer picked by hand in a print dialog serves that job only: the next
+        // index build or page draw brings the chosen one back.
+        host.used.push_back(c.width == 40 ? "HP LaserJet 4 (Office)" : "Epson TM-T88");
+        doc.Paint(dc);
+        EXPECT_EQ(host.used.back(), c.used) << c.width;
+        host.used.push_back("other");
+        doc.Open(WritePages("r2.fpg", {std::string(static_cast<size_t>(c.width), 'y')}).c_str());
+        doc.ParsePage(nullptr, PARSE_INDEX);
+        EXPECT_EQ(host.used.back(), c.used) << c.width;
+        EXPECT_EQ(host.used.size(), 5u) << c.width;
     }
 
     // Without settings both printers are the system default, stored as empty values.
@@ -76,7 +87,7 @@ TEST_F(PagePrintTest, FortyCharactersGoToTheReceiptPrinterFortyOneToTheRegularOn
     doc.Paint(dc);
     EXPECT_EQ(Setting("PrinterRegular"), "");
     EXPECT_EQ(host.used, std::vector<std::string>{"Epson TM-T88"});
-    EXPECT_EQ(host.orientations, std::vector<int>{ORIENT_LANDSCAPE});
+    EXPECT_EQ(host.orientations.back(), ORIENT_LANDSCAPE);
 }
 
 TEST_F(PagePrintTest, SetPrinterMatchesNamePrefixesAndShareNamesOrLeavesThePrinter) {
@@ -106,27 +117,53 @@ TEST_F(PagePrintTest, SetPrinterMatchesNamePrefixesAndShareNamesOrLeavesThePrint
     EXPECT_EQ(host.orientations, std::vector<int>{2});
 }
 
-TEST_F(PagePrintTest, FuncOneOpensTheDrawerWheneverItsLineIsParsed) {
+// The drawer opens when someone pays: once when the page holding Func1 is first shown, once
+// per print job that prints it; not while indexing, repainting, previewing or printing other
+// pages.
+TEST_F(PagePrintTest, FuncOneOpensTheDrawerOncePerFirstShowAndPerPrintJob) {
     std::string drawer = home.File("drawer");
     WriteFileText(drawer, "");
     SetSetting("CashDrawOpen", drawer);
+    auto pulses = [&]() { return ReadFileText(drawer).size() / kPulse.size(); };
     CPageFile doc;
-    doc.Open(WritePages("f.fpg", {"page one<br>", "@NEWPAGE@<br>", "Paid<Func1><br>",
-                                  "@NEWPAGE@<br>", "<Func2>three<br>"})
-                 .c_str());
+    std::string file =
+        WritePages("f.fpg", {"page one<br>", "@NEWPAGE@<br>", "Paid<Func1><Func1><br>",
+                             "@NEWPAGE@<br>", "<Func2>three<br>"});
+    doc.Open(file.c_str());
     CRecordingDrawContext dc;
-    doc.Paint(dc);  // indexing parses the Func line once
+    doc.Paint(dc);  // indexes the file and shows page 1
+    EXPECT_EQ(pulses(), 0u);
+    doc.GoToPage(2, 0, 0);
+    for (int i = 0; i < 3; ++i) doc.Paint(dc);
     EXPECT_EQ(ReadFileText(drawer), kPulse);
     doc.GoToPage(3, 0, 0);
     doc.Paint(dc);  // Func 2 does nothing
-    EXPECT_EQ(ReadFileText(drawer), kPulse);
+    doc.GoToPage(2, 0, 0);
+    doc.Paint(dc);  // shown before
+    EXPECT_EQ(pulses(), 1u);
+
+    struct Job {
+        int drawer, from, to;
+        size_t after;
+    } jobs[] = {{1, 1, 3, 2}, {1, 2, 2, 3}, {1, 3, 3, 3}, {0, 1, 3, 3}};
+    for (const Job& j : jobs) {
+        doc.BeginPrinting(j.drawer);
+        for (int page = j.from; page <= j.to; ++page) {
+            doc.PrintPage(dc, page);
+            doc.PrintPage(dc, page);  // a page drawn twice in one job (a copy)
+        }
+        doc.EndPrinting();
+        EXPECT_EQ(pulses(), j.after) << j.drawer << " " << j.from;
+    }
+
+    // Opened again (after another file), page 2 is a first show once more.
+    doc.Open(Data("three_pages.fpg").c_str());
+    doc.Paint(dc);
+    doc.Open(file.c_str());
+    doc.Paint(dc);
     doc.GoToPage(2, 0, 0);
     doc.Paint(dc);
-    EXPECT_EQ(ReadFileText(drawer), kPulse + kPulse);
-    doc.BeginPrinting();
-    doc.PrintPage(dc, 2);
-    doc.EndPrinting();
-    EXPECT_EQ(ReadFileText(drawer), kPulse + kPulse + kPulse);
+    EXPECT_EQ(pulses(), 4u);
 
     // A path that cannot be opened is traced; nothing is created there.
     std::string absent = home.File("no-drawer");

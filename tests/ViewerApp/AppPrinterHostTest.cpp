@@ -183,5 +183,10 @@ TEST(AppPrinterHost, FindsCupsQueuesByPrefixOrShareName) {
         std::string used;
         IniFindValue("SYS", "PrinterUsed", used, nullptr);
         EXPECT_EQ(used, c.length == 40 ? "Front Receipts" : "Office") << c.length;
+
+        // The other queue picked by hand in the print dialog lasts for that job only.
+        host.Printer().setPrinterName(c.length == 40 ? "Office_Laser" : "Receipts_Q");
+        doc.Paint(dc);
+        EXPECT_EQ(host.Printer().printerName(), c.printer) << c.length;
     }
 }

@@ -41,8 +41,23 @@ TEST(CommandLine, ParsesFilesAndPrintPdf) {
             EXPECT_EQ(out.pdfOut, c.pdf) << label;
         }
     }
-    CViewerArgs help;
+    CViewerArgs pdf;
     std::string err;
+    EXPECT_EQ(ParseViewerArgs({"--print-pdf", "o.pdf", "--paper", "A4", "--cash-drawer", "in.fpg"},
+                              pdf, err),
+              0);
+    EXPECT_EQ(pdf.paper, "A4");
+    EXPECT_EQ(pdf.cashDrawer, 1);
+    EXPECT_EQ(ParseViewerArgs({"--print-pdf", "o.pdf", "in.fpg"}, pdf, err), 0);
+    EXPECT_EQ(pdf.paper, "");
+    EXPECT_EQ(pdf.cashDrawer, 0);
+    EXPECT_EQ(ParseViewerArgs({"--print-pdf", "o.pdf", "in.fpg", "--paper"}, pdf, err), -1);
+    EXPECT_EQ(err, "--paper needs a paper name");
+    // The drawer and the paper belong to printing into a PDF; the window has its own dialogs.
+    EXPECT_EQ(ParseViewerArgs({"--cash-drawer", "in.fpg"}, pdf, err), -1);
+    EXPECT_EQ(err, "--paper and --cash-drawer go with --print-pdf");
+
+    CViewerArgs help;
     EXPECT_EQ(ParseViewerArgs({"x.fpg", "--help"}, help, err), 0);
     EXPECT_EQ(help.help, 1);
 

@@ -27,6 +27,9 @@ TEST(Install, ProgramDesktopEntryAndMimeType) {
     EXPECT_EQ(entry["Type"], "Application");
     EXPECT_EQ(entry["Exec"], "FolioViewer %f");
     EXPECT_EQ(entry["MimeType"], "application/x-folioviewer-page;");
+    EXPECT_EQ(entry["Icon"], "folioviewer");  // its own, not a stock icon
+    EXPECT_TRUE(
+        std::filesystem::exists(prefix + "/share/icons/hicolor/scalable/apps/folioviewer.svg"));
 
     std::string mime = prefix + "/share/mime";
     ASSERT_TRUE(std::filesystem::exists(mime + "/packages/folioviewer.xml"));

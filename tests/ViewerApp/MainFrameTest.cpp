@@ -4,6 +4,7 @@
 #include "Viewer/App/MainFrame.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -37,13 +39,19 @@ const char kThreePages[] =
     "Gamma one<br>\r\n"
     "</font>\r\n";
 
-// Pixels of the find highlight's blue.
-int BluePixels(const QImage& image) {
+// Pixels of one colour (the find marks: blue, the current hit's orange).
+int Pixels(const QImage& image, QRgb color) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == qRgb(0, 0, 255)) ++n;
+            if (image.pixel(x, y) == color) ++n;
     return n;
+}
+int BluePixels(const QImage& image) {
+    return Pixels(image, qRgb(0, 0, 255));
+}
+int OrangePixels(const QImage& image) {
+    return Pixels(image, qRgb(255, 140, 0));
 }
 
 class MainFrameTest : public ::testing::Test {
@@ -174,7 +182,7 @@ TEST_F(MainFrameTest, GotoPageDialogRefusesAndGoes) {
 }
 
 // Ctrl+F opens Find with the last search text; Find Next finds the text on a later page,
-// shows it with the blue mark and remembers the text; a second search says "again".
+// shows it with the current hit's mark and remembers the text; a second search says "again".
 TEST_F(MainFrameTest, FindShowsAndHighlightsTheHit) {
     EXPECT_EQ(BluePixels(frame->View()->Canvas()->grab().toImage()), 0);
     Key(Qt::Key_F, Qt::ControlModifier);
@@ -192,7 +200,7 @@ TEST_F(MainFrameTest, FindShowsAndHighlightsTheHit) {
     EXPECT_TRUE(dlg->DownButton()->isChecked());
     dlg->FindNextButton()->click();
     EXPECT_EQ(frame->windowTitle(), Title(3, 3, file));
-    EXPECT_GT(BluePixels(frame->View()->Canvas()->grab().toImage()), 20);
+    EXPECT_GT(OrangePixels(frame->View()->Canvas()->grab().toImage()), 20);
     std::string stored;
     EXPECT_TRUE(IniFindValue("SYS", "LastFind", stored, nullptr));
     EXPECT_EQ(stored, "gamma");
@@ -211,6 +219,35 @@ TEST_F(MainFrameTest, FindShowsAndHighlightsTheHit) {
     dlg->close();
     Key(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(dlg->Text(), "GAMMA");  // the last search text is offered again
+}
+
+// After a cancelled search the dialog comes back with the focus in its text, so Enter
+// searches (and does not close it); the hit's page is shown.
+TEST_F(MainFrameTest, FindAfterCancelTakesEnterAsFindNext) {
+    Key(Qt::Key_F, Qt::ControlModifier);
+    CFindDlg* dlg = frame->FindDialog();
+    ASSERT_NE(dlg, nullptr);
+    QTest::keyClicks(dlg->TextEdit(), "one");
+    dlg->FindNextButton()->click();
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+    auto* cancel = [&]() -> QPushButton* {
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == "Cancel") return b;
+        return nullptr;
+    }();
+    ASSERT_NE(cancel, nullptr);
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Space);  // pressed from the keyboard: focus stays on it
+    EXPECT_FALSE(dlg->isVisible());
+
+    Key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, dlg->TextEdit());
+    QTest::keyClick(focus ? focus : dlg, Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(doc->GetCurrentPage(), 2);
+    EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes[0].text);
 }
 
 // The thumb spans all pages: its middle in a ten-page file is page 6 at the top. Bar clicks
@@ -282,6 +319,189 @@ TEST_F(MainFrameTest, DroppedFileOpensAndIsRecent) {
     refused.setAccepted(false);
     QApplication::sendEvent(frame.get(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// The dark pixels' bounding box on the canvas: where the page's text is drawn.
+QRect TextBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 60) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Home and End go to the first and last page, the arrows scroll, Space and Shift+Space move
+// by a window's height and on to the next or back to the previous page.
+TEST_F(MainFrameTest, DocumentViewerKeys) {
+    Key(Qt::Key_End);
+    EXPECT_EQ(doc->GetCurrentPage(), 3);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+    Key(Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0.5);
+    Key(Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0);
+    Key(Qt::Key_Right);  // the sheet fits the width: next page
+    EXPECT_EQ(doc->GetCurrentPage(), 2);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+
+    std::vector<double> offsets;
+    for (int i = 0; i < 6 && doc->GetCurrentPage() == 1; ++i) {
+        Key(Qt::Key_Space);
+        offsets.push_back(doc->GetScrollOffset());
+    }
+    ASSERT_GE(offsets.size(), 2u);
+    EXPECT_GT(offsets[0], 3.0);  // most of a window of about 6 inches
+    EXPECT_EQ(doc->GetCurrentPage(), 2);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0);
+    Key(Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), offsets[offsets.size() - 2]);  // the page's end
+    EXPECT_EQ(beeps, 0);
+
+    Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(frame->isVisible());
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(frame->isVisible());
+}
+
+// Ctrl++ / Ctrl+- / Ctrl+0 and Ctrl+wheel zoom, and the drawn text scales with them; a sheet
+// wider than the window gets a horizontal scroll bar, which Right moves; fit width and fit page
+// size the sheet to the window.
+TEST_F(MainFrameTest, ZoomScalesTheTextAndAddsASideBar) {
+    CPageView* view = frame->View();
+    QRect at100 = TextBox(view->Canvas()->grab().toImage());
+    ASSERT_FALSE(at100.isEmpty());
+    EXPECT_FALSE(view->HorizontalBar()->isVisible());
+
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.25);
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 2.0);
+    QRect at200 = TextBox(view->Canvas()->grab().toImage());
+    EXPECT_NEAR(at200.width(), 2 * at100.width(), at100.width() / 8);
+    EXPECT_NEAR(at200.height(), 2 * at100.height(), at100.height() / 4);
+    EXPECT_NEAR(at200.left(), at100.left(), 2);  // both start at the sheet's left edge
+    EXPECT_TRUE(view->HorizontalBar()->isVisible());
+    Key(Qt::Key_Right);
+    EXPECT_GT(view->HorizontalBar()->value(), 0);
+    EXPECT_EQ(doc->GetCurrentPage(), 1);  // sideways, not to the next page
+    QRect moved = TextBox(view->Canvas()->grab().toImage());
+    EXPECT_EQ(moved.right(), at200.right() - view->HorizontalBar()->value());
+
+    Key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+    EXPECT_FALSE(view->HorizontalBar()->isVisible());
+    Key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 0.8);
+    QWidget* canvas = view->Canvas();
+    QWheelEvent wheel(QPointF(50, 50), canvas->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(doc->GetScrollOffset(), 0);  // zoomed, not scrolled
+
+    view->SetFit(CPageView::Fit::Width);
+    EXPECT_NEAR(view->Zoom() * 8.5 * canvas->logicalDpiX() + 2 * CPageView::SheetLeft(),
+                canvas->width(), 2);
+    view->SetFit(CPageView::Fit::Page);
+    EXPECT_LE(view->Zoom() * 11 * canvas->logicalDpiY(), canvas->height() + 1);
+}
+
+// Dragging with the mouse selects the lines it passes (marked on the page), Ctrl+C puts
+// them on the clipboard as drawn, Ctrl+A selects the page; at another zoom too.
+TEST_F(MainFrameTest, SelectLinesAndCopyThem) {
+    std::string two = home.File("two.fpg");
+    WriteFileText(two,
+                  "<FontDefault size=16 face=\"Arial\">\r\nAlpha one<br>\r\nAlpha two<br>\r\n"
+                  "Name<!-- Position X=2.0  -->Value<br>\r\n@NEWPAGE@<br>\r\nNext<br>\r\n");
+    Open(two, "Page 1 of 2");
+    QWidget* canvas = frame->View()->Canvas();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto drag = [&](int y1, int y2) {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(120, y1));
+        QMouseEvent move(QEvent::MouseMove, QPointF(130, y2), canvas->mapToGlobal(QPointF(130, y2)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(130, y2));
+    };
+    const int line = doc->GetPageRuns().at(1).y * canvas->logicalDpiY() + 0.5;  // "Alpha two"
+    ASSERT_GT(line, 5);
+    QImage before = canvas->grab().toImage();
+    drag(line / 2, line + line / 2);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "Alpha one\nAlpha two");
+    EXPECT_GT(Pixels(before, qRgb(255, 255, 255)),
+              Pixels(canvas->grab().toImage(), qRgb(255, 255, 255)));  // marked
+
+    drag(line / 2, line / 2 + 1);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "Alpha one");
+
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    QStringList rows = clipboard->text().split('\n');
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], "Alpha one");
+    // Text placed at 2 inches keeps its distance as blanks.
+    EXPECT_TRUE(rows[2].contains(QRegularExpression("^Name {8,}Value$"))) << rows[2].toStdString();
+
+    Key(Qt::Key_PageDown, Qt::ControlModifier);  // paging drops the selection
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    frame->View()->SetZoom(2.0);
+    canvas->grab();
+    drag(2 * line + line / 2, 2 * line + line / 2 + 1);
+    clipboard->clear();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "Alpha two");
+}
+
+// With View > Continuous the next page shows below the bottom of the current one.
+TEST_F(MainFrameTest, ContinuousShowsTheNextPageBelow) {
+    QWidget* canvas = frame->View()->Canvas();
+    doc->SetScrollOffset(11 - canvas->height() / 2.0 / canvas->logicalDpiY());
+    frame->View()->Refresh();
+    auto lowerHalfText = [&]() {
+        QImage image = canvas->grab().toImage();
+        return TextBox(image.copy(0, image.height() / 2, image.width(), image.height() / 2));
+    };
+    EXPECT_TRUE(lowerHalfText().isEmpty());  // the desk below the sheet
+    frame->ContinuousAction()->trigger();
+    EXPECT_TRUE(doc->IsContinuous());
+    EXPECT_FALSE(lowerHalfText().isEmpty());  // "Beta one" at the top of page 2
+    EXPECT_EQ(doc->GetCurrentPage(), 1);
+    frame->ContinuousAction()->trigger();
+    EXPECT_TRUE(lowerHalfText().isEmpty());
+}
+
+// A file changed on disk is shown again on the same page, also when it was replaced by
+// renaming (as writers of page files do); a page count that shrank ends on the last page.
+TEST_F(MainFrameTest, ChangedFileReloadsOnTheSamePage) {
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(doc->GetCurrentPage(), 2);
+    WriteFileText(file, std::string(kThreePages) + "@NEWPAGE@<br>\r\nDelta one<br>\r\n");
+    EXPECT_TRUE(WaitTitle(Title(2, 4, file))) << frame->windowTitle().toStdString();
+
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(doc->GetCurrentPage(), 4);
+    WriteFileText(file + ".new", "Only page<br>\r\n@NEWPAGE@<br>\r\nSecond<br>\r\n");
+    ASSERT_EQ(std::rename((file + ".new").c_str(), file.c_str()), 0);
+    EXPECT_TRUE(WaitTitle(Title(2, 2, file))) << frame->windowTitle().toStdString();
+
+    WriteFileText(file, kThreePages);  // still followed after the rename
+    EXPECT_TRUE(WaitTitle(Title(2, 3, file))) << frame->windowTitle().toStdString();
+}
+
+// The window carries the program's own icon, drawn when no icon theme has it.
+TEST_F(MainFrameTest, WindowHasItsOwnIcon) {
+    QImage icon = frame->windowIcon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GT(Pixels(icon, qRgb(0x1f, 0x3a, 0x70)), 50);  // the page's lines
 }
 
 // A file that cannot be read shows why on the page area and stays off the recent files.

@@ -108,6 +108,7 @@ TEST(PrintPdf, EveryPageItsLinesInOrder) {
     std::string pdf = work + "/out/report.pdf";
     EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
     EXPECT_EQ(PdfInfo(pdf, "Page size"), "612 x 792 pts (letter)");
+    EXPECT_EQ(PdfInfo(pdf, "Title"), "report.fpg");  // the job is named after the document
     std::vector<std::vector<std::string>> expected = {
         {"Summary Report", "Alpha bold and italic", "Alpha second &amp; last"},
         {"Beta first line", "Beta second line", "Beta third line"},
@@ -158,4 +159,126 @@ TEST(PrintPdf, FailuresReportedWithExitCodes) {
     EXPECT_EQ(r.rc, 2);
     EXPECT_NE(r.output.find("Unknown option --bogus\nUsage: FolioViewer"), std::string::npos)
         << r.output;
+}
+
+namespace {
+
+// Runs of blanks as one blank, ends trimmed.
+std::string Squeeze(const std::string& s) {
+    std::string out;
+    for (char c : Trim(s)) {
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A full page of the summary report (72 lines of Courier New, size 12) keeps every line on
+// Letter and on A4: the face is drawn with a font of its metrics, not a taller fallback.
+TEST(PrintPdf, FullSummaryPageKeepsEveryLineOnLetterAndA4) {
+    CTempHome home;
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(
+            ReadFileText(std::string(CHRONOTALLY_TEST_DATA) + "/reports/summary_golden.fpg"));
+        std::string line;
+        while (std::getline(in, line) && line.rfind("@NEWPAGE@", 0) != 0) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 72u);  // the font line and 71 report lines
+    // Printed portrait, as a report with that orientation asks.
+    std::string page = lines[0] + "\n<Orient Name=\"Portrait\">\n";
+    std::vector<std::string> expected;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        page += lines[i] + "\n";
+        std::string text = lines[i].substr(0, lines[i].find("<br>"));
+        if (!Squeeze(text).empty()) expected.push_back(Squeeze(text));
+    }
+    WriteFileText(home.File("page.fpg"), page);
+
+    for (const char* paper : {"Letter", "A4"}) {
+        Result r = RunIn(home.Path(),
+                         Viewer(std::string("--print-pdf p.pdf --paper ") + paper + " page.fpg"));
+        ASSERT_EQ(r.rc, 0) << r.output;
+        std::vector<std::vector<std::string>> pages = PdfPages(home.File("p.pdf"));
+        ASSERT_EQ(pages.size(), 1u) << paper;
+        ASSERT_EQ(pages[0].size(), expected.size()) << paper;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            // The widest lines reach past the paper's right edge: their start must be there.
+            std::string got = Squeeze(pages[0][i]);
+            EXPECT_EQ(expected[i].compare(0, got.size(), got), 0) << paper << " " << i;
+            EXPECT_GE(got.size(), std::min<size_t>(expected[i].size(), 30)) << paper << " " << i;
+        }
+        EXPECT_NE(RunIn("/", "pdffonts '" + home.File("p.pdf") + "'").output.find("LiberationMono"),
+                  std::string::npos);
+    }
+}
+
+// --paper names the paper; without it the locale's paper category decides (A4 for en_GB),
+// and without a locale the paper stays Letter.
+TEST(PrintPdf, PaperFromTheLocaleOrTheOption) {
+    CTempHome home;
+    WriteFileText(home.File("one.fpg"), "text<br>\r\n");
+    std::string locales = home.File("locales");
+    std::filesystem::create_directories(locales);
+    Result def = RunIn("/", "localedef -i en_GB -f UTF-8 '" + locales + "/en_GB.UTF-8'");
+    ASSERT_EQ(def.rc, 0) << def.output;
+    // glibc keeps the paths of a LOCPATH locale for the life of the process, which the leak
+    // checker of a sanitized build would report: it does not look at these two runs.
+    const std::string gb = "env -u LC_ALL -u LANG ASAN_OPTIONS=detect_leaks=0 LOCPATH='" + locales +
+                           "' LC_PAPER=en_GB.UTF-8 ";
+    const std::string none = "env -u LC_ALL -u LANG -u LC_PAPER ";
+    struct Case {
+        std::string env, option, size;
+    } cases[] = {
+        {gb, "", "595 x 842 pts (A4)"},
+        {gb, "--paper letter", "612 x 792 pts (letter)"},
+        {none, "", "612 x 792 pts (letter)"},
+        {none, "--paper A4", "595 x 842 pts (A4)"},
+        {none, "--paper Legal", "612 x 1008 pts"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(home.File("o.pdf"));
+        Result r = RunIn(home.Path(), c.env + Viewer("--print-pdf o.pdf " + c.option + " one.fpg"));
+        ASSERT_EQ(r.rc, 0) << c.option << "\n" << r.output;
+        EXPECT_EQ(PdfInfo(home.File("o.pdf"), "Page size"), c.size) << c.env << c.option;
+    }
+    Result r = RunIn(home.Path(), Viewer("--print-pdf o.pdf --paper B9 one.fpg"));
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_NE(r.output.find("Unknown paper B9"), std::string::npos) << r.output;
+}
+
+// Printing into a PDF opens no drawer unless --cash-drawer asks for it.
+TEST(PrintPdf, CashDrawerOnlyWhenAsked) {
+    CTempHome home;
+    std::string drawer = home.File("drawer");
+    WriteFileText(drawer, "");
+    WriteFileText(home.File("FolioViewer.ini"), "[SYS]\nCashDrawOpen=" + drawer + "\n");
+    WriteFileText(home.File("paid.fpg"), "Paid<Func1><br>\r\n@NEWPAGE@<br>\r\nMore<br>\r\n");
+    const std::string env = "CHRONOTALLY_HOME='" + home.Path() + "' ";
+    Result r = RunIn(home.Path(), env + Viewer("--print-pdf o.pdf paid.fpg"));
+    ASSERT_EQ(r.rc, 0) << r.output;
+    EXPECT_EQ(ReadFileText(drawer), "");
+    r = RunIn(home.Path(), env + Viewer("--print-pdf o.pdf --cash-drawer paid.fpg"));
+    ASSERT_EQ(r.rc, 0) << r.output;
+    EXPECT_EQ(ReadFileText(drawer), std::string("\x1bp\0<x", 5));
+}
+
+// A page file of the old system, in Windows-1252, shows its accents and signs; UTF-8 lines
+// stay as they are.
+TEST(PrintPdf, Windows1252TextIsShownAsSuch) {
+    CTempHome home;
+    WriteFileText(home.File("old.fpg"),
+                  "Caf\xe9 \x80"
+                  "5 \x93quoted\x94<br>\r\n"
+                  "Gr\xc3\xbc\xc3\x9f"
+                  "e<br>\r\n");
+    Result r = RunIn(home.Path(), Viewer("--print-pdf o.pdf old.fpg"));
+    ASSERT_EQ(r.rc, 0) << r.output;
+    EXPECT_EQ(PdfPages(home.File("o.pdf")),
+              (std::vector<std::vector<std::string>>{{"Caf\xc3\xa9 \xe2\x82\xac"
+                                                      "5 \xe2\x80\x9cquoted\xe2\x80\x9d",
+                                                      "Gr\xc3\xbc\xc3\x9f"
+                                                      "e"}}));
 }
