@@ -98,6 +98,10 @@ class CDbRecordSet {
     // The i-th entry of the index list, -1 outside it.
     int GetIndexedPosition(int i) const;
 
+    // Whether the last failure refused the row's data (a value too long, a constraint broken),
+    // so that writing the same row again cannot succeed.
+    bool LastFailureRefusedData() const { return m_refusedData; }
+
     int GetRecordCount() const { return m_nRecords; }
     int GetPosition() const { return m_nPos; }
     int GetEditMode() const { return m_nEditMode; }
@@ -133,4 +137,5 @@ class CDbRecordSet {
     CDbMgr* m_pMgr = nullptr;
     int m_nEditMode = EditNone;
     std::vector<unsigned char> m_Changed;
+    bool m_refusedData = false;
 };

@@ -122,6 +122,7 @@ static CDbLink* BrokenLink(CDbRecordSet& rs, CDbMgr* mgr, CDbTable* table, const
 }
 
 int CDbRecordSet::UpdateFailure(const CSqlError& e, CTxt& err) {
+    m_refusedData = e.RefusesData();
     const char* table = TableName();
     int result;
     if (!m_pPart->IsAdo()) {

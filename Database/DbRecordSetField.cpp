@@ -27,6 +27,7 @@ int CDbRecordSet::FindFieldIndex(const char* name) const {
 }
 
 int CDbRecordSet::OpFailure(const char* op, const CSqlError& e, CTxt& err, bool move) {
+    m_refusedData = e.RefusesData();
     if (m_pPart && !m_pPart->IsAdo()) {
         CTxt msg;
         CDbUtil::ReportDaoError(CDbDaoError::FromSql(e), 0x2, msg);
@@ -129,6 +130,7 @@ int CDbRecordSet::SetFieldValue(int index, const char* value, CTxt& err) {
     CSqlValue stored;
     if (m_pPart->TextToValue(index, value, stored, e) < 0 ||
         m_pPart->SetValue(index, stored, e) < 0) {
+        m_refusedData = e.RefusesData();
         if (m_pPart->IsAdo()) {
             CDbAdoError a = CDbAdoError::FromSql(e);
             CTxt sys;

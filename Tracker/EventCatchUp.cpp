@@ -12,6 +12,7 @@
 #include "Core/Text/Txt.h"
 #include "Database/DbMgr.h"
 #include "Database/DbRecordSet.h"
+#include "Tracker/RejectedEvents.h"
 #include "Tracker/TaskEvent.h"
 
 namespace {
@@ -71,7 +72,12 @@ int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventKeySet& keys,
         const std::string line = text.substr(begin, end - begin);
         const std::string key = EventKeyOfLine(line);
         if (key.empty() || !keys.insert(key).second) continue;
-        if (WriteEventRowFromLine(db, line, error) < 0) {
+        const int rc = WriteEventRowFromLine(db, line, error);
+        if (rc == EVT_ROW_REFUSED) {
+            RejectEventLine(historyPath, line, "ODBC event table", error);
+            continue;
+        }
+        if (rc < 0) {
             keys.erase(key);
             return -2;
         }

@@ -13,8 +13,12 @@ class CTxt;
 
 using CEventKeySet = std::unordered_set<std::string>;
 
+// WriteEventRowFromLine: the table refused the row for its content; writing it again fails
+// again (RejectedEvents.h).
+constexpr int EVT_ROW_REFUSED = -4;
+
 // Adds one row to the "Events" table from a history line (fields by position, empty ones
-// NULL). 0, or -2 with the manager's message.
+// NULL). 0, or -2 (EVT_ROW_REFUSED when the row's data was refused) with the manager's message.
 int WriteEventRowFromLine(CDbMgr* db, const std::string& line, CTxt& error);
 
 // The key of an event line ("user|start|path", the start in one text form); empty when the
@@ -26,7 +30,9 @@ int ReadEventTableKeys(CDbMgr* db, CEventKeySet& keys, CTxt& error);
 
 // Adds the history's events whose key is not in keys, in file order, and adds their keys
 // (also to added, when given). Only lines ended by a line break count: a line still being
-// appended by another thread is left for later. A set stop flag ends the scan early (-3).
+// appended by another thread is left for later. A row the table refuses for its content is
+// set aside (RejectEventLine) and its key added, and the scan goes on. A set stop flag ends the
+// scan early (-3).
 // The number added, or negative with the message in error (the rows added so far stay).
 int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventKeySet& keys,
                        std::vector<std::string>* added, CTxt& error,

@@ -15,6 +15,7 @@
 #include "Database/DbMgr.h"
 #include "Database/DbRecordSet.h"
 #include "Tracker/EventCatchUp.h"
+#include "Tracker/RejectedEvents.h"
 #include "Tracker/TaskEvent.h"
 
 namespace {
@@ -150,7 +151,12 @@ int CatchUpEventTableTail(CDbMgr* db, const char* historyPath, CTxt& error) {
         text.push_back(0);
         char* f[kFields];
         if (SplitEventLine(text.data(), f, kFields) < kFields) continue;  // no event
-        if (WriteEventRowFromLine(db, lines[i], error) < 0) {
+        const int written = WriteEventRowFromLine(db, lines[i], error);
+        if (written == EVT_ROW_REFUSED) {
+            RejectEventLine(historyPath, lines[i], "local event table", error);
+            continue;
+        }
+        if (written < 0) {
             rc = EVT_TAIL_UNWRITTEN;
             break;
         }

@@ -13,6 +13,7 @@
 #include "Core/Text/Txt.h"
 #include "Database/DbMgr.h"
 #include "Tracker/EventCatchUp.h"
+#include "Tracker/RejectedEvents.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -278,9 +279,15 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
                 auto it = s->added.find(key);
                 if (it != s->added.end() && --it->second == 0) s->added.erase(it);
             } else {
-                if (WriteEventRowFromLine(db, l.text, err) < 0) return -2;
+                const int rc = WriteEventRowFromLine(db, l.text, err);
+                if (rc == EVT_ROW_REFUSED) {
+                    RejectEventLine(l.history.c_str(), l.text, "ODBC event table", err);
+                } else if (rc < 0) {
+                    return -2;
+                } else {
+                    ++written;
+                }
                 if (!key.empty()) keys.insert(key);
-                ++written;
             }
             std::lock_guard<std::mutex> guard(s->lock);
             s->queue.pop_front();
@@ -321,9 +328,16 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
             continue;
         }
         const std::string line = s->queue.front().text;
+        const std::string history = s->queue.front().history;
         s->BeginCall();
         guard.unlock();
-        const int rc = WriteLine(s->added, db, line, err);
+        int rc = WriteLine(s->added, db, line, err);
+        // A row refused for its content would be refused at every retry: set aside, the queue
+        // goes on.
+        if (rc == EVT_ROW_REFUSED) {
+            RejectEventLine(history.c_str(), line, "ODBC event table", err);
+            rc = 0;
+        }
         guard.lock();
         s->EndCall(rc);
         if (rc < 0) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CTxt;
 
@@ -29,12 +30,27 @@ class CPendingOutput {
     // Writes what is queued without a new line (a retry); as Write.
     int Retry(const Writer& write, CTxt& error) { return Write(std::string(), write, error); }
 
+    // Keeps the queue outside memory as well: keep gets the whole queue after every change (an
+    // empty one once it is written) and returns 0, or negative with the reason in error. where
+    // names that place in what the user is told. Only the first call counts.
+    using Keeper = std::function<int(const std::deque<std::string>& lines, CTxt& error)>;
+    void SetKeeper(const std::string& where, Keeper keep);
+    // Puts lines an earlier run kept ahead of the queue; the keeper's place holds them already.
+    void Restore(const std::vector<std::string>& lines);
+
     int GetCount();
     // Forgets the queued lines (they reached the destination another way).
     void Clear();
 
   private:
+    // Hands the queue to the keeper (under m_lock); logs a failure once per outage.
+    void Keep();
+
     std::mutex m_lock;
     std::deque<std::string> m_lines;
     bool m_told = false;
+    Keeper m_keep;
+    std::string m_where;
+    bool m_kept = false;        // the keeper's place holds lines
+    bool m_keepFailed = false;  // told in the log
 };

@@ -75,7 +75,14 @@ CTextPool& Pool() {
     return *pool;
 }
 
+// Whether the text must be quoted or cleaned before it becomes a field.
 bool NeedsQuotes(const char* s) {
+    for (; *s; ++s)
+        if (*s == ',' || *s == '"' || IsControlChar(*s)) return true;
+    return false;
+}
+
+bool HasQuoteOrComma(const char* s) {
     for (; *s; ++s)
         if (*s == ',' || *s == '"') return true;
     return false;
@@ -150,12 +157,23 @@ void AppendEventField(CTxt& out, const char* text) {
         out += text;
         return;
     }
-    out.Add('"');
+    const bool quoted = HasQuoteOrComma(text);
+    if (quoted) out.Add('"');
     for (const char* s = text; *s; ++s) {
         if (*s == '"') out.Add('"');
-        out.Add(*s);
+        out.Add(IsControlChar(*s) ? ' ' : *s);
     }
-    out.Add('"');
+    if (quoted) out.Add('"');
+}
+
+int ReplaceControlChars(char* text) {
+    int n = 0;
+    for (char* s = text; s && *s; ++s)
+        if (IsControlChar(*s)) {
+            *s = ' ';
+            ++n;
+        }
+    return n;
 }
 
 namespace {

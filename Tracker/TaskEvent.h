@@ -79,5 +79,12 @@ int SplitEventLine(char* line, char** fields, int maxFields);
 // start that is not a valid date-time.
 bool ReadEventLine(char* line, CTaskEvent& ev);
 // Appends text to out as one line field: in double quotes, inner quotes doubled, when it
-// holds a comma or a double quote; as it is otherwise.
+// holds a comma or a double quote; as it is otherwise. A control character (a line break
+// above all) becomes a space: an event is always exactly one line.
 void AppendEventField(CTxt& out, const char* text);
+// Whether the byte is a control character (below a blank, or DEL).
+inline bool IsControlChar(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+// Replaces every control character of text by a space, in place. The number replaced.
+int ReplaceControlChars(char* text);

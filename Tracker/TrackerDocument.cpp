@@ -2,10 +2,13 @@
 // of the document it replaces.
 
 #include <cstring>
+#include <string>
 
 #include "Core/Graph/HLXGraph.h"
 #include "Core/Runtime/Ini.h"
+#include "Core/Runtime/Log.h"
 #include "Core/XML/XML.h"
+#include "Tracker/HistorySideFile.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -22,6 +25,21 @@ PlainNode* ChildByTag(const PlainNode* parent, const char* tag) {
         if (child && strcmp(child->GetTag(), tag) == 0) return child;
     }
     return nullptr;
+}
+
+// Replaces the control characters of the Name attributes of the elements below parent (down to
+// depth levels) by spaces: a name becomes part of every event line, which must stay one line.
+// The number of names changed.
+int CleanItemNames(const PlainNode* parent, int depth) {
+    int changed = 0;
+    for (int i = 0; depth > 0 && i < parent->GetNumChildren(); ++i) {
+        const PlainNode* child = parent->GetChild(i);
+        if (!child) continue;
+        if (PlainNodeAttr* name = child->FindAttr("Name"); name && name->m_value.GetData())
+            changed += ReplaceControlChars(name->m_value.GetData()) > 0;
+        changed += CleanItemNames(child, depth - 1);
+    }
+    return changed;
 }
 
 // Keeps TRK_UPDATING raised for the scope.
@@ -53,6 +71,17 @@ void CTrackerModel::EndSession() {
             up->flags &= ~ITEM_ON_ACTIVE_PATH;
         activeItem = nullptr;
     }
+}
+
+void CTrackerModel::PrepareHistory() {
+    CTxt path, error;
+    GetHistoryPath(path);
+    // A line cut by a crash would be ended, and read as an event, by the next append.
+    std::string torn;
+    SetAsideTornTail(path, torn, error);
+    error.Empty();
+    if (ReplayPendingEvents(error) < 0)
+        LOGTRACE("KRNMgr", 1, "Kept events not written: %s", static_cast<const char*>(error));
 }
 
 int CTrackerModel::Load(const char* source, CTxt& error) {
@@ -107,10 +136,15 @@ int CTrackerModel::Load(const char* source, CTxt& error) {
     filePath.MakeFn();
     IniWriteTxt("KRNMgr", "CurrFile", filePath);
 
+    if (!ram) PrepareHistory();
+
     static const char* const kFonts[] = {"Main", "Time", "Small", "ToolTip", "Active"};
     CHLXGraph* graph = CHLXGraph::Instance();
     for (int i = 0; i < 5; ++i) fonts[i] = graph->GetFontObject(kFonts[i], 1);
 
+    if (const int names = CleanItemNames(categorySection, 3))
+        LOGTRACE("KRNMgr", 1, "%d item names in '%s' held control characters: replaced by spaces",
+                 names, name);
     const int items = BuildItems();
     // Whatever is added to the tree from now on exists only in memory.
     loadedNodeCount = static_cast<unsigned long>(tree.GetNumNode());

@@ -1,5 +1,6 @@
 // CTrackerModel::Save: writes the tree back to a task document.
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,8 +68,11 @@ int CTrackerModel::Save(const char* path, CTxt& error) {
     CTxt saved(path);
     saved.MakeFn();
     fileName = saved;
+    const bool moved = strcmp(filePath.GetData() ? filePath.GetData() : "", saved) != 0;
     filePath = saved;
     IniWriteTxt("KRNMgr", "CurrFile", filePath);
+    // Events now go to the history of the new name.
+    if (moved) PrepareHistory();
     // The local event database follows its document (a new layout or Save As gets its own).
     if (accessDb) {
         CTxt dbError;

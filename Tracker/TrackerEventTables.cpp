@@ -11,6 +11,7 @@
 #include "Tracker/EventTailCatchUp.h"
 #include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/PendingOutput.h"
+#include "Tracker/RejectedEvents.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -162,6 +163,7 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
             DeleteDb(odbcDb);
         }
     }
+    TellRejectedEvents();
     return 0;
 }
 

@@ -96,6 +96,8 @@ int CTrackerModel::GetUserId(CTxt& out) {
         if (GetLoginName(name, sizeof name) > 0) userId = name;
     }
     out = userId;
+    // The name goes into every event line, which must stay one line.
+    ReplaceControlChars(out.GetData());
     return out.GetLength();
 }
 

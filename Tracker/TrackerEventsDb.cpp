@@ -12,6 +12,7 @@
 #include "Tracker/EventCatchUp.h"
 #include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/PendingOutput.h"
+#include "Tracker/RejectedEvents.h"
 #include "Tracker/TrackerModel.h"
 
 constexpr int kEventFields = 11;
@@ -32,12 +33,12 @@ int WriteEventRowFromLine(CDbMgr* db, const std::string& line, CTxt& error) {
         if (!*fields[i]) continue;
         if (rs.SetFieldValue(i, fields[i], error) < 0) {
             rs.Close();
-            return -2;
+            return rs.LastFailureRefusedData() ? EVT_ROW_REFUSED : -2;
         }
     }
     if (rs.Update(0, error) < 0) {
         rs.Close();
-        return -2;
+        return rs.LastFailureRefusedData() ? EVT_ROW_REFUSED : -2;
     }
     rs.Close();
     return 0;
@@ -46,12 +47,14 @@ int WriteEventRowFromLine(CDbMgr* db, const std::string& line, CTxt& error) {
 namespace {
 
 // Writes the event through the destination's queue: rows that could not be written earlier go
-// first, in order, and a row that fails is kept for the next event. notOpen: the result while
-// the database is not open (with its message in notOpenText, or none when empty).
+// first, in order, and a row that fails is kept for the next event, unless the table refused
+// its content (it is set aside). notOpen: the result while the database is not open (with its
+// message in notOpenText, or none when empty).
 int WriteQueued(CTrackerModel* model, CDbMgr* db, CTaskItem* item, const std::string& queue,
                 int notOpen, const char* notOpenText, CTxt& error) {
-    CTxt line;
+    CTxt line, history;
     CTrackerModel::FormatEventLine(item, line, model);
+    model->GetHistoryPath(history);
     const std::string text(line.GetData() ? static_cast<const char*>(line) : "");
     return CPendingOutput::For(queue).Write(
         text,
@@ -63,7 +66,11 @@ int WriteQueued(CTrackerModel* model, CDbMgr* db, CTaskItem* item, const std::st
             }
             for (const std::string& l : lines) {
                 const int rc = WriteEventRowFromLine(db, l, err);
-                if (rc < 0) return rc;
+                if (rc == EVT_ROW_REFUSED) {
+                    RejectEventLine(history, l, "local event table", err);
+                } else if (rc < 0) {
+                    return rc;
+                }
                 ++written;
             }
             return 0;
@@ -76,9 +83,11 @@ int WriteQueued(CTrackerModel* model, CDbMgr* db, CTaskItem* item, const std::st
 int CTrackerModel::OutputAccess(CTaskItem* item, CTxt& error) {
     CTxt path;
     GetEventDbPath(path);
-    return WriteQueued(this, accessDb, item,
-                       std::string("sqlite:") + static_cast<const char*>(path), -1,
-                       "The local event database is not open", error);
+    const int rc =
+        WriteQueued(this, accessDb, item, std::string("sqlite:") + static_cast<const char*>(path),
+                    -1, "The local event database is not open", error);
+    TellRejectedEvents();
+    return rc;
 }
 
 int CTrackerModel::OutputOdbc(CTaskItem* item, CTxt& error) {
@@ -88,6 +97,7 @@ int CTrackerModel::OutputOdbc(CTaskItem* item, CTxt& error) {
     GetHistoryPath(path);
     FormatEventLine(item, line, this);
     odbcWorker->Post(static_cast<const char*>(path), line.GetData() ? line.GetData() : "");
+    TellRejectedEvents();
     // The worker only logs an outage; the user hears of it here, once.
     std::string text;
     if (odbcWorker->TakeOutageNotice(text)) {

@@ -8,11 +8,15 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "Core/Runtime/FaultInject.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/UiHost.h"
 #include "Tracker/Duration.h"
+#include "Tracker/HistorySideFile.h"
+#include "Tracker/PendingFile.h"
 #include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
 
@@ -156,24 +160,41 @@ int CTrackerModel::OutputMemory(CTaskItem* item, CTxt& error) {
 
 namespace {
 
+// Whether the file's last byte is something other than a line end.
+bool EndsInsideALine(int fd, long long size) {
+    char last = '\n';
+    return size > 0 && pread(fd, &last, 1, size - 1) == 1 && last != '\n';
+}
+
 // Appends the lines to the history in one write, with the header for a new or empty file. A
-// line cut short by an earlier crash is ended first, so it cannot swallow these; a write that
-// fails part way is cut back to the old length, so a full disk leaves no partial line.
+// line cut short by an earlier crash is set aside first: ended here, it would be read as an
+// event. A write that fails part way is cut back to the old length, so a full disk leaves no
+// partial line.
 int AppendHistory(const char* path, const std::deque<std::string>& lines, CTxt& error) {
-    const int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         error.Format("Cannot open '%s' (%s)", path, strerror(errno));
         return -1;
     }
     struct stat st;
-    const long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
     std::string text;
-    char last = '\n';
+    if (EndsInsideALine(fd, size)) {
+        close(fd);
+        std::string torn;
+        if (SetAsideTornTail(path, torn, error) < 0) return -2;
+        fd = open(path, O_RDWR | O_APPEND | O_CLOEXEC);
+        if (fd < 0) {
+            error.Format("Cannot open '%s' (%s)", path, strerror(errno));
+            return -1;
+        }
+        size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+        // What is left unended is no event (blanks, or a line too long for one): end it.
+        if (EndsInsideALine(fd, size)) text = "\r\n";
+    }
     if (size < 1) {
         text = kHeader;
         text += "\r\n";
-    } else if (pread(fd, &last, 1, size - 1) == 1 && last != '\n') {
-        text = "\r\n";
     }
     for (const std::string& line : lines) text += line;
     const ssize_t wrote = FaultPoint() < 0 ? -1 : write(fd, text.data(), text.size());
@@ -191,15 +212,21 @@ int AppendHistory(const char* path, const std::deque<std::string>& lines, CTxt& 
 
 }  // namespace
 
-int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
-    CTxt path, line;
-    GetHistoryPath(path);
-    FormatEventLine(item, line, this);
-    std::string text(line.GetData() ? static_cast<const char*>(line) : "");
-    text += "\r\n";
-    // Lines that could not be written earlier go first; a failed line is kept for later.
-    const std::string file(static_cast<const char*>(path));
-    return CPendingOutput::For(file).Write(
+namespace {
+
+// The history's queue: lines that could not be written yet go first, and a failed line is kept,
+// in memory and in the document's pending file, for later.
+CPendingOutput& HistoryQueue(const std::string& file) {
+    CPendingOutput& queue = CPendingOutput::For(file);
+    queue.SetKeeper(PendingFileName(file.c_str()),
+                    [file](const std::deque<std::string>& lines, CTxt& error) {
+                        return SavePendingLines(file.c_str(), lines, error);
+                    });
+    return queue;
+}
+
+int WriteHistoryQueue(const std::string& file, const std::string& text, CTxt& error) {
+    return HistoryQueue(file).Write(
         text,
         [&](const std::deque<std::string>& lines, size_t& written, CTxt& err) {
             const int rc = AppendHistory(file.c_str(), lines, err);
@@ -207,4 +234,45 @@ int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
             return rc;
         },
         error);
+}
+
+}  // namespace
+
+int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
+    CTxt path, line;
+    GetHistoryPath(path);
+    FormatEventLine(item, line, this);
+    std::string text(line.GetData() ? static_cast<const char*>(line) : "");
+    text += "\r\n";
+    return WriteHistoryQueue(static_cast<const char*>(path), text, error);
+}
+
+int CTrackerModel::ReplayPendingEvents(CTxt& error) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    CTxt path;
+    GetHistoryPath(path);
+    const std::string file(static_cast<const char*>(path));
+    CPendingOutput& queue = HistoryQueue(file);
+    // Kept by this run, the queue is what the file holds; else the file is an earlier run's.
+    int count = queue.GetCount();
+    if (count == 0) {
+        std::vector<std::string> lines;
+        count = ReadPendingLines(file.c_str(), lines, error);
+        if (count < 0) return -1;
+        const std::string pending = PendingFileName(file.c_str());
+        if (count == 0) {
+            // Nothing left that the history lacks: only the file is left to go.
+            if (access(pending.c_str(), F_OK) == 0 &&
+                SavePendingLines(file.c_str(), std::deque<std::string>(), error) < 0)
+                return -1;
+            return 0;
+        }
+        queue.Restore(lines);
+    }
+    if (WriteHistoryQueue(file, std::string(), error) < 0) return -1;
+    CTxt msg;
+    msg.Format("%d kept events were written to %s", count, file.c_str());
+    LOGTRACE("KRNMgr", 1, "%s", static_cast<const char*>(msg));
+    GetUiHost().SetStatusText(msg);
+    return count;
 }

@@ -3,6 +3,10 @@
 #include "Tracker/TrackerModel.h"
 
 #include "Core/Runtime/Ini.h"
+#include "Core/Runtime/Log.h"
+#include "Core/Runtime/UiHost.h"
+#include "Tracker/PendingFile.h"
+#include "Tracker/PendingOutput.h"
 
 namespace {
 
@@ -37,10 +41,26 @@ CTrackerModel::~CTrackerModel() {
         CTxt error;
         FinishActive(nullptr);
         OutputEvent(SystemEventItem(EVT_LOGOUT), error, 'A');
+        TellKeptEvents();
     }
     view = nullptr;
     Clear();
     CloseEventDatabases();
+}
+
+void CTrackerModel::TellKeptEvents() {
+    CTxt history;
+    GetHistoryPath(history);
+    const int kept = CPendingOutput::For(static_cast<const char*>(history)).GetCount();
+    if (kept == 0) return;
+    const std::string pending = PendingFileName(history);
+    CTxt msg;
+    msg.Format(
+        "%d events could not be written to %s: they are kept in %s and written to it when "
+        "the document is opened again",
+        kept, static_cast<const char*>(history), pending.c_str());
+    LOGTRACE("KRNMgr", 1, "%s", static_cast<const char*>(msg));
+    GetUiHost().MessageBox(msg, GetProgramTitle(), MB_OK | MB_ICONERROR);
 }
 
 void CTrackerModel::ReadSettings() {

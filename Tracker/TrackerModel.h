@@ -239,6 +239,14 @@ class CTrackerModel {
     int NewLayout(CTxt& error);
     // When a document is loaded: records the running interval and writes Logout to its outputs.
     void EndSession();
+    // A step of Load, before anything is written for the document: the events an earlier run
+    // kept in its pending file (the history could not take them) go to the history, in order
+    // and once each. The number written; 0 none; -1 the history still refuses them (they stay
+    // kept, error says why).
+    int ReplayPendingEvents(CTxt& error);
+    // Before anything is written to the history of the document just opened or renamed: sets
+    // its torn last line aside, then ReplayPendingEvents.
+    void PrepareHistory();
     // Node count right after the last Load: nodes with higher ids were added in memory.
     unsigned long loadedNodeCount = 0;
 
@@ -334,6 +342,8 @@ class CTrackerModel {
 
   private:
     void ReadSettings();
+    // At the end: where the events the history could not take wait (told to the user).
+    void TellKeptEvents();
     // Creates and links the item of one element.
     CTaskItem* MakeItem(PlainNode* element, int level, CTaskItem* parent, int position);
     // Refreshes descendantCount of item and each of its ancestors from their elements.

@@ -183,6 +183,17 @@ ESqlErrorClass ClassifySqlError(const std::string& sqlState, const std::string& 
     return ClassifySqlState(sqlState);
 }
 
+bool CSqlError::RefusesData() const {
+    // Classes 22 (data exception) and 23 (integrity constraint violation).
+    if (sqlState.compare(0, 2, "22") == 0 || sqlState.compare(0, 2, "23") == 0) return true;
+    // The SQLite ODBC driver reports every engine failure as a general error; the engine's
+    // message tells a refused row.
+    if (sqlState != "HY000" && sqlState != "S1000") return false;
+    for (const char* text : {"constraint failed", "datatype mismatch", "string or blob too big"})
+        if (message.find(text) != std::string::npos) return true;
+    return false;
+}
+
 void CSqlError::Set(std::string state, int native, const std::string& text) {
     sqlState = state.empty() ? "HY000" : std::move(state);
     nativeCode = native;

@@ -135,6 +135,9 @@ struct CSqlError {
 
     bool Failed() const { return !sqlState.empty(); }
     ESqlErrorClass Class() const { return ClassifySqlError(sqlState, message); }
+    // The statement's data was refused (a value too long or of the wrong type, a constraint
+    // broken): sending it again fails again, whatever the connection does.
+    bool RefusesData() const;
     void Clear() { *this = CSqlError(); }
     // Sets all three fields, masking passwords in the message.
     void Set(std::string state, int native, const std::string& text);

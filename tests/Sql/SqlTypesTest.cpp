@@ -114,6 +114,30 @@ TEST(SqlError, ClassifiesSqlStatesForRetries) {
     EXPECT_EQ(e.message.find("hunter22"), std::string::npos);
 }
 
+// A refused row is sent again in vain; a lost connection or a time-out is worth a retry.
+TEST(SqlError, TellsRefusedDataFromFailuresWorthARetry) {
+    const struct {
+        const char* state;
+        const char* message;
+        bool refused;
+    } cases[] = {
+        {"22001", "value too long for type character varying(255)", true},
+        {"23514", "new row violates check constraint", true},
+        {"23000", "CHECK constraint failed: x", true},
+        {"S1000", "[SQLite]CHECK constraint failed: length(a) < 5 (19)", true},
+        {"HY000", "datatype mismatch (20)", true},
+        {"S1000", "database is locked (5)", false},
+        {"08S01", "could not send data to server", false},
+        {"HYT00", "Timeout expired", false},
+        {"42S02", "no such table: Events", false},
+    };
+    for (const auto& c : cases) {
+        CSqlError e;
+        e.Set(c.state, 0, c.message);
+        EXPECT_EQ(e.RefusesData(), c.refused) << c.state << " " << c.message;
+    }
+}
+
 TEST(SqlConnectionMask, HidesEveryPasswordPart) {
     struct Case {
         const char* in;

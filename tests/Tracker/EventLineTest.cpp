@@ -141,10 +141,12 @@ TEST_F(EventLine, TheHistoryFileGetsItsHeaderOnceAndWholeLines) {
     EXPECT_EQ(model->OutputEvent(project, error, 'C'), 0);
     EXPECT_EQ(History(), std::string(kHeader) + "\r\n" + line + "\r\n");
 
-    // A line cut short (a crash, a full disk) is ended before the next one is written.
-    WriteFileText(home.File("tasks.csv"), std::string(kHeader) + "\r\nuser1,Work,Proj");
+    // A line cut short (a crash) is set aside before the next one is written: ended, it would
+    // be read as an event.
+    WriteFileText(home.File("tasks.csv"), std::string(kHeader) + "\r\n" + line.substr(0, 60));
     EXPECT_EQ(model->OutputEvent(project, error, 'C'), 0);
-    EXPECT_EQ(History(), std::string(kHeader) + "\r\nuser1,Work,Proj\r\n" + line + "\r\n");
+    EXPECT_EQ(History(), std::string(kHeader) + "\r\n" + line + "\r\n");
+    EXPECT_EQ(ReadFileText(home.File("tasks.csv.torn")), line.substr(0, 60) + "\r\n");
 
     // Without a document the history is Sample.csv in the working folder.
     model->filePath.Empty();

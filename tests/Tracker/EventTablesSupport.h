@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Database/DbMgr.h"
 #include "Database/DbRecordSet.h"
 #include "Tracker/TaskEvent.h"
+#include "tests/support/PgServer.h"
 
 using EventRow = std::vector<std::string>;
 
@@ -95,3 +97,30 @@ inline std::string QueryValue(CDbMgr& db, const char* sql) {
     rs.GetFieldValueByIdx(0, value, DB_DATE_TIME_FORMAT);
     return static_cast<const char*>(value);
 }
+
+// The PostgreSQL server of the test run, or one of this test's own outside ctest.
+class PgSource {
+  public:
+    PgSource() {
+        if (CPgTestDatabase::UnderFixture()) {
+            m_db = std::make_unique<CPgTestDatabase>();
+            m_ok = m_db->Ok();
+            m_error = m_db->Error();
+            m_conn = m_db->ConnectionString();
+        } else {
+            m_server = std::make_unique<CPgServer>();
+            m_ok = m_server->Ok();
+            m_error = m_server->Error();
+            m_conn = m_server->ConnectionString();
+        }
+    }
+    bool Ok() const { return m_ok; }
+    const std::string& Error() const { return m_error; }
+    const std::string& Conn() const { return m_conn; }
+
+  private:
+    std::unique_ptr<CPgTestDatabase> m_db;
+    std::unique_ptr<CPgServer> m_server;
+    std::string m_conn, m_error;
+    bool m_ok = false;
+};

@@ -16,7 +16,6 @@
 #include "Database/DbMgr.h"
 #include "Tracker/TaskDocument.h"
 #include "tests/Tracker/EventTablesSupport.h"
-#include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -226,33 +225,6 @@ TEST_F(EventTablesTest, OdbcSourceMissingOrDown) {
     EXPECT_EQ(TableRows(db), HistoryRows(home.File("A.csv")));
     EXPECT_EQ(TableRows(db).size(), 3u);
 }
-
-// The PostgreSQL server of the test run, or one of this test's own outside ctest.
-class PgSource {
-  public:
-    PgSource() {
-        if (CPgTestDatabase::UnderFixture()) {
-            m_db = std::make_unique<CPgTestDatabase>();
-            m_ok = m_db->Ok();
-            m_error = m_db->Error();
-            m_conn = m_db->ConnectionString();
-        } else {
-            m_server = std::make_unique<CPgServer>();
-            m_ok = m_server->Ok();
-            m_error = m_server->Error();
-            m_conn = m_server->ConnectionString();
-        }
-    }
-    bool Ok() const { return m_ok; }
-    const std::string& Error() const { return m_error; }
-    const std::string& Conn() const { return m_conn; }
-
-  private:
-    std::unique_ptr<CPgTestDatabase> m_db;
-    std::unique_ptr<CPgServer> m_server;
-    std::string m_conn, m_error;
-    bool m_ok = false;
-};
 
 TEST_F(EventTablesTest, PostgresTableHoldsTheSameEvents) {
     PgSource pg;

@@ -125,6 +125,11 @@ TEST_F(TaskTree, EditRefusesBadNamesAndRates) {
         {"Work/Home", "", -3,
          "Item Name contains invalid character '/'\r\n\r\nUse Letters,Numbers or _"},
         {"", "", -3, "Item Name contains invalid character '\xff'\r\n\r\nUse Letters,Numbers or _"},
+        // A line break would split every event line of the item.
+        {"A\nmallory", "", -3,
+         "Item Name contains invalid character '\n'\r\n\r\nUse Letters,Numbers or _"},
+        {"A\tB", "", -3,
+         "Item Name contains invalid character '\t'\r\n\r\nUse Letters,Numbers or _"},
         {"Good", "-1", -4, "Rate cannot be negative (-1)"},
         {"Good", "999999.01", -5, "Rate too large (999999.01)"},
         {"Good", "nan", -5, "Rate too large (nan)"},
