@@ -22,8 +22,8 @@ std::string Folded(const char* text) {
 bool ReadDateTime(const std::string& text, bool end, CHLXDateTime& out) {
     int y, mo, d, h = 0, mi = 0, sec = 0, used = 0;
     char sep = 0;
-    const int n = sscanf(text.c_str(), "%4d-%2d-%2d%n%c%2d:%2d:%2d", &y, &mo, &d, &used, &sep, &h,
-                         &mi, &sec);
+    const int n =
+        sscanf(text.c_str(), "%4d-%2d-%2d%n%c%2d:%2d:%2d", &y, &mo, &d, &used, &sep, &h, &mi, &sec);
     if (n >= 3 && (n == 3 ? used == static_cast<int>(text.size()) : n >= 6)) {
         if (out.SetDT(static_cast<unsigned>(y * 10000 + mo * 100 + d),
                       static_cast<unsigned>(h * 10000 + mi * 100 + sec)) < 0 ||
