@@ -76,7 +76,12 @@ bool Columns(CDbMgr* db, std::string& table, std::string& user, std::string& sta
 std::vector<std::string> EventCatchUpStatements(CDbMgr* db) {
     std::string table, user, start, path;
     if (!Columns(db, table, user, start, path)) return {};
-    return {"SELECT MAX(" + start + ") FROM " + table + " WHERE " + user + " = ?",
+    // The newest row as the first of a backward walk of the index: a server stops there, where
+    // MAX() under row-level security reads every index entry of the user.
+    const bool top = db->GetProvider() == ProviderKind::SQLServer;
+    return {std::string("SELECT ") + (top ? "TOP 1 " : "") + start + " FROM " + table + " WHERE " +
+                user + " = ? AND " + start + " IS NOT NULL ORDER BY " + start + " DESC" +
+                (top ? "" : " LIMIT 1"),
             "SELECT " + start + ", " + path + " FROM " + table + " WHERE " + user + " = ? AND " +
                 start + " >= ?"};
 }
@@ -92,11 +97,16 @@ int CEventTableKeys::LoadUser(const std::string& user, CTxt& error) {
     CDbQuery newest(*m_db);
     CHLXDateTime last;
     if (newest.Prepare(sql[0], error) < 0 || newest.BindText(1, user) < 0 ||
-        newest.Execute(error) < 0 || newest.Fetch(error) < 0) {
+        newest.Execute(error) < 0) {
         m_users.erase(user);
         return -1;
     }
-    if (newest.DateTime(0, last) < 0) return 0;  // none of the user's rows yet
+    const int found = newest.Fetch(error);
+    if (found < 0) {
+        m_users.erase(user);
+        return -1;
+    }
+    if (found == 0 || newest.DateTime(0, last) < 0) return 0;  // none of the user's rows yet
     rows.any = true;
     rows.from = last;
     rows.from.ShiftDate(-m_windowDays);

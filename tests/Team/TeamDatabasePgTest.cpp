@@ -178,11 +178,12 @@ TEST_F(TeamDatabaseTest, CatchUpReadsTheUsersNewestRowsThroughTheIndex) {
     Session(alice, "A.krn", 10);
     CDbMgr asAlice;
     ASSERT_TRUE(OpenDb(asAlice, Conn(alice), true));
+    int n = 0;
     for (const std::string& sql : EventCatchUpStatements(&asAlice)) {
         const std::string plan = Explain(asAlice, sql, alice);
         EXPECT_NE(plan.find("events_user_start"), std::string::npos) << sql << "\n" << plan;
         EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << sql << "\n" << plan;
-        RecordProperty("plan", plan);
+        RecordProperty("plan" + std::to_string(++n), plan);
     }
 }
 
