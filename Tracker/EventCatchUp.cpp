@@ -11,8 +11,10 @@
 #include "Core/Runtime/Log.h"
 #include "Core/Text/Txt.h"
 #include "Database/DbMgr.h"
+#include "Database/DbQuery.h"
 #include "Database/DbRecordSet.h"
 #include "Tracker/RejectedEvents.h"
+#include "Database/DbTable.h"
 #include "Tracker/TaskEvent.h"
 
 namespace {
@@ -36,22 +38,114 @@ std::string EventKeyOfLine(const std::string& line) {
     return Key(f[0], f[3], f[10]);
 }
 
-int ReadEventTableKeys(CDbMgr* db, CEventKeySet& keys, CTxt& error) {
-    CDbRecordSet rs;
-    const int n = db->OpenQuery(rs, "Events", error, "", "", DBRS_COUNT);
-    if (n < 0) return -1;
-    for (int r = 0; r < n; ++r) {
-        if (r > 0 && rs.MoveNext(error) < 0) return -1;
-        CTxt user, start, path;
-        rs.GetFieldValueByIdx(0, user, DB_DATE_TIME_FORMAT);
-        rs.GetFieldValueByIdx(3, start, DB_DATE_TIME_FORMAT);
-        rs.GetFieldValueByIdx(10, path, DB_DATE_TIME_FORMAT);
-        keys.insert(Key(user, start, path));
-    }
-    return n;
+namespace {
+
+enum { kUser = 0, kStart = 3, kPath = 10 };
+
+struct CLineKey {
+    std::string user, start, path, text;
+    CHLXDateTime when;
+    bool hasWhen = false;
+};
+
+bool LineKey(const std::string& line, CLineKey& out) {
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    char* f[11];
+    if (SplitEventLine(text.data(), f, 11) < 11) return false;
+    out.user = f[kUser];
+    out.path = f[kPath];
+    out.hasWhen = *f[kStart] && out.when.SetDT(f[kStart]) == 0 && out.when.IsValid();
+    out.text = Key(f[kUser], f[kStart], f[kPath]);
+    return true;
 }
 
-int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventKeySet& keys,
+// The event table's name and its user, start and path columns, quoted.
+bool Columns(CDbMgr* db, std::string& table, std::string& user, std::string& start,
+             std::string& path) {
+    CDbTable* t = db ? db->FindTable("Events") : nullptr;
+    if (!t || t->GetFieldCount() < 11) return false;
+    table = DbQuoteName(static_cast<const char*>(t->Name));
+    user = DbQuoteName(static_cast<const char*>(t->GetField(kUser)->Name));
+    start = DbQuoteName(static_cast<const char*>(t->GetField(kStart)->Name));
+    path = DbQuoteName(static_cast<const char*>(t->GetField(kPath)->Name));
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> EventCatchUpStatements(CDbMgr* db) {
+    std::string table, user, start, path;
+    if (!Columns(db, table, user, start, path)) return {};
+    // The newest row as the first of a backward walk of the index: a server stops there, where
+    // MAX() under row-level security reads every index entry of the user.
+    const bool top = db->GetProvider() == ProviderKind::SQLServer;
+    return {std::string("SELECT ") + (top ? "TOP 1 " : "") + start + " FROM " + table + " WHERE " +
+                user + " = ? AND " + start + " IS NOT NULL ORDER BY " + start + " DESC" +
+                (top ? "" : " LIMIT 1"),
+            "SELECT " + start + ", " + path + " FROM " + table + " WHERE " + user + " = ? AND " +
+                start + " >= ?"};
+}
+
+int CEventTableKeys::LoadUser(const std::string& user, CTxt& error) {
+    UserRows& rows = m_users[user];
+    const std::vector<std::string> sql = EventCatchUpStatements(m_db);
+    if (sql.empty()) {
+        m_users.erase(user);
+        error = "The database has no event table Events";
+        return -1;
+    }
+    CDbQuery newest(*m_db);
+    CHLXDateTime last;
+    if (newest.Prepare(sql[0], error) < 0 || newest.BindText(1, user) < 0 ||
+        newest.Execute(error) < 0) {
+        m_users.erase(user);
+        return -1;
+    }
+    const int found = newest.Fetch(error);
+    if (found < 0) {
+        m_users.erase(user);
+        return -1;
+    }
+    if (found == 0 || newest.DateTime(0, last) < 0) return 0;  // none of the user's rows yet
+    rows.any = true;
+    rows.from = last;
+    rows.from.ShiftDate(-m_windowDays);
+    CDbQuery window(*m_db);
+    if (window.Prepare(sql[1], error) < 0 || window.BindText(1, user) < 0 ||
+        window.BindDateTime(2, rows.from) < 0 || window.Execute(error) < 0) {
+        m_users.erase(user);
+        return -1;
+    }
+    int rc;
+    while ((rc = window.Fetch(error)) == 1) {
+        CHLXDateTime start;
+        CTxt when;
+        if (window.DateTime(0, start) == 0) start.GetTxt(when, 9);
+        m_keys.insert(user + "|" + (when.GetData() ? when.GetData() : "") + "|" + window.Text(1));
+    }
+    if (rc < 0) m_users.erase(user);
+    return rc;
+}
+
+int CEventTableKeys::Contains(const std::string& line, CTxt& error) {
+    CLineKey key;
+    if (!LineKey(line, key)) return 1;
+    auto it = m_users.find(key.user);
+    if (it == m_users.end()) {
+        if (LoadUser(key.user, error) < 0) return -1;
+        it = m_users.find(key.user);
+    }
+    if (it->second.any && key.hasWhen && key.when.Compare(&it->second.from, 6) < 0) return 1;
+    return m_keys.count(key.text) ? 1 : 0;
+}
+
+void CEventTableKeys::Add(const std::string& line) {
+    const std::string key = EventKeyOfLine(line);
+    if (!key.empty()) m_keys.insert(key);
+}
+
+int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
                        std::vector<std::string>* added, CTxt& error,
                        const std::atomic<bool>* stop) {
     std::ifstream in(historyPath, std::ios::binary);
@@ -70,26 +164,26 @@ int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventKeySet& keys,
         size_t end = pos;
         if (end > begin && text[end - 1] == '\r') --end;
         const std::string line = text.substr(begin, end - begin);
-        const std::string key = EventKeyOfLine(line);
-        if (key.empty() || !keys.insert(key).second) continue;
+        const int present = keys.Contains(line, error);
+        if (present < 0) return -1;
+        if (present) continue;
         const int rc = WriteEventRowFromLine(db, line, error);
         if (rc == EVT_ROW_REFUSED) {
+            // Set aside and counted as present, so the scan goes on past it.
             RejectEventLine(historyPath, line, "ODBC event table", error);
+            keys.Add(line);
             continue;
         }
-        if (rc < 0) {
-            keys.erase(key);
-            return -2;
-        }
-        if (added) added->push_back(key);
+        if (rc < 0) return -2;
+        keys.Add(line);
+        if (added) added->push_back(EventKeyOfLine(line));
         ++count;
     }
     if (count) LOGTRACE("KRNMgr", 1, "Added %d missing events to the event table", count);
     return count;
 }
 
-int CatchUpEventTable(CDbMgr* db, const char* historyPath, CTxt& error) {
-    CEventKeySet present;
-    if (ReadEventTableKeys(db, present, error) < 0) return -1;
+int CatchUpEventTable(CDbMgr* db, const char* historyPath, CTxt& error, int windowDays) {
+    CEventTableKeys present(db, windowDays);
     return CatchUpFromHistory(db, historyPath, present, nullptr, error);
 }

@@ -2,16 +2,26 @@
 // Catch-up of an event table from the history: a database that was away (an ODBC server down
 // while events were recorded, or during a run that ended) gets every history event it lacks.
 // An event is known by its user, start and item path, so running it again adds nothing.
+//
+// Only the newest rows of the history's users are read from the table (a team's server holds
+// years of every user's events): per user the newest start, then the rows from a window
+// before it, both through the index on (user, start). An event of that user older than the
+// window counts as present: events a table lacks are those recorded since its newest row,
+// or, with two trackers of one user, within the window before it.
 
 #include <atomic>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "Core/DateTime/HLXDateTime.h"
 
 class CDbMgr;
 class CTxt;
 
-using CEventKeySet = std::unordered_set<std::string>;
+// Days before a user's newest row that the catch-up compares (setting OdbcCatchUpDays).
+constexpr int kCatchUpWindowDays = 31;
 
 // WriteEventRowFromLine: the table refused the row for its content; writing it again fails
 // again (RejectedEvents.h).
@@ -25,19 +35,45 @@ int WriteEventRowFromLine(CDbMgr* db, const std::string& line, CTxt& error);
 // line has fewer than eleven fields.
 std::string EventKeyOfLine(const std::string& line);
 
-// The keys of the rows of db's "Events" table, added to keys. The row count, or -1.
-int ReadEventTableKeys(CDbMgr* db, CEventKeySet& keys, CTxt& error);
+// The two statements the catch-up runs for a user (parameters: the user; the user, the
+// window's start), for the query plans. Empty without an event table.
+std::vector<std::string> EventCatchUpStatements(CDbMgr* db);
 
-// Adds the history's events whose key is not in keys, in file order, and adds their keys
-// (also to added, when given). Only lines ended by a line break count: a line still being
-// appended by another thread is left for later. A row the table refuses for its content is
-// set aside (RejectEventLine) and its key added, and the scan goes on. A set stop flag ends the
-// scan early (-3).
-// The number added, or negative with the message in error (the rows added so far stay).
-int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventKeySet& keys,
+// The events of db's "Events" table as far as the catch-up needs them, read user by user on
+// first need.
+class CEventTableKeys {
+  public:
+    CEventTableKeys(CDbMgr* db, int windowDays) : m_db(db), m_windowDays(windowDays) {}
+
+    // Whether the table holds the event of line: 1 yes, 0 no, -1 the table could not be
+    // read (message in error). Lines that are no event answer 1 (nothing to add).
+    int Contains(const std::string& line, CTxt& error);
+    // The event of line is in the table now.
+    void Add(const std::string& line);
+
+  private:
+    struct UserRows {
+        bool any = false;   // the user has rows
+        CHLXDateTime from;  // rows from here on are in keys
+    };
+    int LoadUser(const std::string& user, CTxt& error);
+
+    CDbMgr* m_db;
+    int m_windowDays;
+    std::unordered_map<std::string, UserRows> m_users;
+    std::unordered_set<std::string> m_keys;
+};
+
+// Adds the history's events the table lacks (keys), in file order, and records them in keys
+// (and their keys in added, when given). Only lines ended by a line break count: a line still
+// being appended by another thread is left for later. A row the table refuses for its content
+// is set aside (RejectEventLine), recorded in keys, and the scan goes on. A set stop flag ends the scan early
+// (-3). The number added, or negative with the message in error (the rows added so far stay).
+int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
                        std::vector<std::string>* added, CTxt& error,
                        const std::atomic<bool>* stop = nullptr);
 
 // Adds the history's events missing from db's "Events" table, in file order. The number
 // added, or negative with the message in error (the rows added so far stay).
-int CatchUpEventTable(CDbMgr* db, const char* historyPath, CTxt& error);
+int CatchUpEventTable(CDbMgr* db, const char* historyPath, CTxt& error,
+                      int windowDays = kCatchUpWindowDays);

@@ -1,5 +1,7 @@
 #include "Tracker/OdbcOutputWorker.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -75,6 +77,10 @@ struct COdbcOutputWorker::State {
 };
 
 namespace {
+
+bool ReadableFile(const std::string& path) {
+    return access(path.c_str(), R_OK) == 0;
+}
 
 // Writes a line unless the last catch-up added its event already.
 int WriteLine(std::unordered_map<std::string, int>& added, CDbMgr* db, const std::string& line,
@@ -242,14 +248,13 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
                 std::find(histories.begin(), histories.end(), s->lastHistory) == histories.end())
                 histories.push_back(s->lastHistory);
         }
-        CEventKeySet keys;
-        if (ReadEventTableKeys(db, keys, err) < 0) return -1;
+        CEventTableKeys keys(db, s->settings.catchUpDays);
         std::vector<std::string> addedKeys;
         for (const std::string& h : histories) {
             CTxt historyErr;
             const int rc =
                 CatchUpFromHistory(db, h.c_str(), keys, &addedKeys, historyErr, &s->stop);
-            if (rc == -1) {  // no history to read: the queue holds what is missing
+            if (rc == -1 && !ReadableFile(h)) {  // no history: the queue holds what is missing
                 LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
                          static_cast<const char*>(historyErr));
             } else if (rc < 0) {
@@ -274,9 +279,10 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
                 l = s->queue.front();
             }
             if (s->stop) return -3;
-            const std::string key = EventKeyOfLine(l.text);
-            if (!key.empty() && keys.count(key)) {
-                auto it = s->added.find(key);
+            const int present = keys.Contains(l.text, err);
+            if (present < 0) return -1;
+            if (present) {
+                auto it = s->added.find(EventKeyOfLine(l.text));
                 if (it != s->added.end() && --it->second == 0) s->added.erase(it);
             } else {
                 const int rc = WriteEventRowFromLine(db, l.text, err);
@@ -287,7 +293,7 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
                 } else {
                     ++written;
                 }
-                if (!key.empty()) keys.insert(key);
+                keys.Add(l.text);
             }
             std::lock_guard<std::mutex> guard(s->lock);
             s->queue.pop_front();
@@ -331,12 +337,15 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
         const std::string history = s->queue.front().history;
         s->BeginCall();
         guard.unlock();
+        const Clock::time_point began = Clock::now();
         int rc = WriteLine(s->added, db, line, err);
         // A row refused for its content would be refused at every retry: set aside, the queue
         // goes on.
         if (rc == EVT_ROW_REFUSED) {
             RejectEventLine(history.c_str(), line, "ODBC event table", err);
             rc = 0;
+        } else if (rc == 0 && s->settings.onRowWritten) {
+            s->settings.onRowWritten(std::chrono::duration<double>(Clock::now() - began).count());
         }
         guard.lock();
         s->EndCall(rc);

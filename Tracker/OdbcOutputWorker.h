@@ -19,6 +19,7 @@
 // see. Stop waits a bounded time for the worker: rows it could not write are in the history
 // and are caught up at the next open of the source.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +28,9 @@ struct COdbcOutputSettings {
     int queryTimeout = 15;  // seconds a statement may take (the driver's query time-out)
     int retryMax = 30;      // longest wait between two reconnects, seconds
     int closeWait = 5;      // seconds Stop waits for the queue to be written
+    int catchUpDays = 31;   // how far before a user's newest row the catch-up compares
+    // Told the time of every row written (seconds), on the worker's thread; for measurements.
+    std::function<void(double)> onRowWritten;
 };
 
 class COdbcOutputWorker {

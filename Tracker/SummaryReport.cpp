@@ -20,6 +20,7 @@
 namespace {
 
 constexpr const char* kBuiltInReport = "RptMain";
+constexpr const char* kTeamReport = "RptTeam";
 constexpr const char* kDefaultParameter = "1|0|1|1|1|1|0|3|";
 
 // The wait cursor for the length of a run.
@@ -63,6 +64,14 @@ int CSummaryReport::ViewSummaryReport() {
     return rc;
 }
 
+int CSummaryReport::ViewTeamReport() {
+    IniReadTxt("KRNMgr", "ReportParameter", kDefaultParameter, m_model.reportParameter);
+    CTxt err;
+    const int rc = Run(kTeamReport, err);
+    if (rc < 0) GetUiHost().MessageBox(err, GetProgramTitle(), MB_OK | MB_ICONERROR);
+    return rc;
+}
+
 int CSummaryReport::Run(const char* reportName, CTxt& err) {
     CWaitCursor wait;
     return RunOnce(reportName ? reportName : "", err, 0);
@@ -92,8 +101,9 @@ int CSummaryReport::RunOnce(const char* reportName, CTxt& err, int addedBuiltIn)
         if (CompareNoCase(childName, reportName, 1) == 0) definition = child;
     }
     if (!definition) {
-        if (!addedBuiltIn && CompareNoCase(reportName, kBuiltInReport, 1) == 0) {
-            if (AddBuiltInDefinition(err) < 0) return -3;
+        if (!addedBuiltIn && (CompareNoCase(reportName, kBuiltInReport, 1) == 0 ||
+                              CompareNoCase(reportName, kTeamReport, 1) == 0)) {
+            if (AddBuiltIn(reportName, err) < 0) return -3;
             return RunOnce(reportName, err, 1);
         }
         err.Format("Report '%s' not found in %s", reportName, DocumentName());
@@ -148,7 +158,9 @@ int CSummaryReport::RunOnce(const char* reportName, CTxt& err, int addedBuiltIn)
     now.SetNow();
     CTxt stamp, file;
     now.GetTxt(stamp, 10);
-    file.Format("Reports/Summary_%s.fpg", static_cast<const char*>(stamp));
+    file.Format(CompareNoCase(reportName, kTeamReport, 1) == 0 ? "Reports/TeamSummary_%s.fpg"
+                                                               : "Reports/Summary_%s.fpg",
+                static_cast<const char*>(stamp));
     if (engine.Run(array ? nullptr : &rs, file, 0, err, 1) < 0) return -3;
     lastPageFile = file;
     StartViewer(file);

@@ -28,7 +28,7 @@ class CSummaryReport : public CReportOwner {
     // Appends the built-in definition "RptMain" to the document's ReportSection (in memory
     // only) and writes the whole tree to "Save.xml" in the working folder. 0; -1 with
     // "ReportSection not found in %s" when the document has no ReportSection.
-    int AddBuiltInDefinition(CTxt& err);
+    int AddBuiltInDefinition(CTxt& err) { return AddBuiltIn("RptMain", err); }
     // Runs the report of that name. 0: the page file is written (lastPageFile) and the viewer
     // started; -1 no ReportSection, -2 no connection, no such report, rows not opened or not
     // prepared; -3 no table, no rows, definition not loaded or the engine failed. err holds
@@ -37,6 +37,10 @@ class CSummaryReport : public CReportOwner {
     // "View Summary &Report": loads the setting ReportParameter into the model and runs
     // "RptMain"; a failure is shown in an error box. Run's result.
     int ViewSummaryReport();
+    // The same for "Team Summary": the report "RptTeam" over the range of ReportParameter,
+    // grouped by the setting TeamReportBy, computed by the database (the ODBC source when it
+    // is open, else the local table), into "Reports/TeamSummary_<date>_<time>.fpg".
+    int ViewTeamReport();
     // Makes this object the report owner of the model's open event databases.
     void AttachToDatabases();
 
@@ -62,6 +66,10 @@ class CSummaryReport : public CReportOwner {
 
   private:
     int RunOnce(const char* reportName, CTxt& err, int addedBuiltIn);
+    // Adds the built-in definition of that name ("RptMain", "RptTeam"); as AddBuiltInDefinition.
+    int AddBuiltIn(const char* reportName, CTxt& err);
+    // The text rows of "RptTeam" (TeamSummaryReport.cpp).
+    int PrepareTeamReportData(CDbMgr* mgr, CTxt& err);
     PlainNode* FindReportSection() const;
     const char* DocumentName() const;
     void StartViewer(const char* pageFile);

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr const char* kBuiltInReport = "RptMain";
+constexpr const char* kTeamReport = "RptTeam";
 
 // Field n (from 1) of a '|' list; empty when it is not there.
 std::string ParameterField(const char* parameter, int n) {
@@ -51,7 +52,7 @@ bool ReadDate(const std::string& text, CHLXDateTime& out) {
 
 }  // namespace
 
-int CSummaryReport::AddBuiltInDefinition(CTxt& err) {
+int CSummaryReport::AddBuiltIn(const char* reportName, CTxt& err) {
     PlainNode* section = FindReportSection();
     if (!section) {
         err.Format("ReportSection not found in %s", DocumentName());
@@ -62,18 +63,25 @@ int CSummaryReport::AddBuiltInDefinition(CTxt& err) {
         err.Format("ReportSection not found in %s", DocumentName());
         return -1;
     }
+    const bool team = CompareNoCase(reportName, kTeamReport, 1) == 0;
     report->SetTag("Report");
-    report->AddAttr("Name", kBuiltInReport);
+    report->AddAttr("Name", team ? kTeamReport : kBuiltInReport);
     report->AddAttr("Cmd", "Array");
-    static const struct {
+    struct Child {
         const char* tag;
         const char* content;
-    } kChildren[] = {
+    };
+    static const Child kMain[] = {
         {"Head", ""}, {"Head", " ACTIVITY REPORT             - Created on @$sys_date @$sys_time"},
         {"Head", ""}, {"Head", " For Events between @$Rpt_Date0 and @$Rpt_Date1"},
         {"Head", ""}, {"Line", " @RptLine"},
     };
-    for (const auto& c : kChildren) {
+    static const Child kTeam[] = {
+        {"Head", ""}, {"Head", " TEAM SUMMARY REPORT         - Created on @$sys_date @$sys_time"},
+        {"Head", ""}, {"Head", " For Events between @$Rpt_Date0 and @$Rpt_Date1 by @$Rpt_GroupBy"},
+        {"Head", ""}, {"Line", " @RptLine"},
+    };
+    for (const Child& c : team ? kTeam : kMain) {
         PlainNode* child = report->AddNode();
         if (!child) continue;
         child->SetTag(c.tag);
@@ -102,9 +110,10 @@ int CSummaryReport::GetReportValue(CReportEngine*, const char* name, int, CDbRec
 
 int CSummaryReport::PrepareReportData(CDbMgr* mgr, CDbRecordSet*, CReportEngine* reportEngine,
                                       CTxt& err, int flag) {
-    if (flag != 1 || !mgr || !reportEngine ||
-        CompareNoCase(reportEngine->name, kBuiltInReport, 1) != 0)
-        return 0;
+    if (flag != 1 || !mgr || !reportEngine) return 0;
+    if (CompareNoCase(reportEngine->name, kTeamReport, 1) == 0)
+        return PrepareTeamReportData(mgr, err);
+    if (CompareNoCase(reportEngine->name, kBuiltInReport, 1) != 0) return 0;
     // A background generation holds the model for its whole run; the report waits for none.
     std::unique_lock<std::recursive_mutex> guard(m_model.lock, std::try_to_lock);
     if (!guard.owns_lock()) {

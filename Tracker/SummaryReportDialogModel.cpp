@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Core/Runtime/Ini.h"
+#include "Tracker/TeamReport.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -41,6 +42,12 @@ void CSummaryReportDialogModel::Open() {
     rangeIndex = index >= 0 && index < GetRangeCount() ? index : -1;
     startText = get(9);
     endText = get(10);
+    teamReport = IniReadYesNo(kSection, "TeamReport", 0) ? 1 : 0;
+    CTxt by;
+    IniReadTxt(kSection, "TeamReportBy", "user", by);
+    ETeamGroup group = ETeamGroup::User;
+    ParseTeamGroup(by, group);
+    teamBy = static_cast<int>(group);
     Preview();
 }
 
@@ -68,5 +75,9 @@ int CSummaryReportDialogModel::Run() {
                 loginLogout ? 1 : 0, categoryTotals ? 1 : 0, branchTotals ? 1 : 0,
                 subBranchTotals ? 1 : 0, rangeIndex, static_cast<const char*>(startText),
                 static_cast<const char*>(endText));
-    return IniWriteTxt(kSection, kKey, text) ? 0 : -1;
+    const bool written =
+        IniWriteTxt(kSection, kKey, text) &&
+        IniWriteYesNo(kSection, "TeamReport", teamReport ? 1 : 0) &&
+        IniWriteTxt(kSection, "TeamReportBy", TeamGroupName(static_cast<ETeamGroup>(teamBy & 3)));
+    return written ? 0 : -1;
 }

@@ -11,8 +11,9 @@
 
 namespace {
 
-// The report definition the program adds in memory when the document has none.
+// The report definitions the program adds in memory when the document has none.
 constexpr const char* kBuiltInReport = "RptMain";
+constexpr const char* kTeamReport = "RptTeam";
 // The tag it carries while a save leaves it out. The reader never makes a node whose tag
 // begins with '?', so no element of a document can carry it.
 constexpr const char* kHiddenTag = "?Report";
@@ -27,7 +28,9 @@ class CHideBuiltInReports {
             if (!node || CompareNoCase(node->GetTag(), "Report", 1) != 0) continue;
             CTxt reportName;
             node->GetAttrText("Name", reportName);
-            if (CompareNoCase(reportName, kBuiltInReport, 1) != 0) continue;
+            if (CompareNoCase(reportName, kBuiltInReport, 1) != 0 &&
+                CompareNoCase(reportName, kTeamReport, 1) != 0)
+                continue;
             m_hidden.push_back({node, node->GetTag()});
             node->SetTag(kHiddenTag);
         }

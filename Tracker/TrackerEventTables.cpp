@@ -12,6 +12,7 @@
 #include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/PendingOutput.h"
 #include "Tracker/RejectedEvents.h"
+#include "Tracker/TeamReport.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -41,6 +42,15 @@ const char kPortableCreate[] =
     "EvtStart timestamp, EvtEnd timestamp, EvtDuration_Min varchar(10), EvtDuration_Sec integer, "
     "EvtLevel integer, EvtType varchar(24), EvtRate numeric(19,4), EvtItemPath varchar(255))";
 
+// What a server table needs for reports and the catch-up: a user's rows by start (the
+// catch-up reads a user's newest rows, a user's report its range), an item's rows by start,
+// and every row of a range (the team's report).
+const char* const kServerIndexes[] = {
+    "CREATE INDEX Events_User_Start ON Events (EvtUser, EvtStart)",
+    "CREATE INDEX Events_Path_Start ON Events (EvtItemPath, EvtStart)",
+    "CREATE INDEX Events_Start ON Events (EvtStart)",
+};
+
 // A PostgreSQL server on this machine; the password stays a setting.
 const char kDefaultDbConn[] =
     "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=KRN;Uid=dbo;Pwd=;";
@@ -56,7 +66,7 @@ void DeleteDb(CDbMgr*& db) {
 // the manager knows the new table. A failing CREATE leaves the database open without it
 // (each event then reports the missing table); a failing reopen is returned.
 int EnsureEventTable(CDbMgr* db, const char* createFormat, unsigned options, const char* path,
-                     const char* conn, CTxt& error) {
+                     const char* conn, CTxt& error, bool indexes) {
     if (db->FindTable(kEventTable)) return 0;
     CTxt sql, err;
     sql.Format(createFormat, kEventTable, kNameWidth, kNameWidth);
@@ -64,6 +74,13 @@ int EnsureEventTable(CDbMgr* db, const char* createFormat, unsigned options, con
         LOGTRACE("KRNMgr", 1, "Cannot create table %s: %s", kEventTable,
                  static_cast<const char*>(err));
         return 0;
+    }
+    for (const char* index : kServerIndexes) {
+        if (!indexes) break;
+        // Without an index the table still takes every event, only reports are slower.
+        if (db->ExecuteSQL(index, err) < 0)
+            LOGTRACE("KRNMgr", 1, "Cannot create an index of %s: %s", kEventTable,
+                     static_cast<const char*>(err));
     }
     db->Close();
     return db->OpenConnection(options, error, path, conn) < 0 ? -1 : 0;
@@ -100,7 +117,7 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
             CDbMgr::OptVerbose | CDbMgr::OptCreateMdb | CDbMgr::OptNoCommitSync;
         accessDb = new CDbMgr;
         if (accessDb->OpenConnection(options, error, path, nullptr) < 0 ||
-            EnsureEventTable(accessDb, kLocalCreate, options, path, nullptr, error) < 0) {
+            EnsureEventTable(accessDb, kLocalCreate, options, path, nullptr, error, false) < 0) {
             DeleteDb(accessDb);
             return -2;
         }
@@ -139,18 +156,19 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
         if (rc >= 0) {
             const char* create = odbcDb->GetProvider() == ProviderKind::SQLServer ? kSqlServerCreate
                                                                                   : kPortableCreate;
-            rc = EnsureEventTable(odbcDb, create, options, nullptr, conn, err);
+            rc = EnsureEventTable(odbcDb, create, options, nullptr, conn, err, true);
         }
         if (rc >= 0) {
             // Events recorded while the source was away come from the history.
             CTxt history, catchUpError;
             GetHistoryPath(history);
-            if (CatchUpEventTable(odbcDb, history, catchUpError) < 0)
+            COdbcOutputSettings settings;
+            settings.catchUpDays = IniReadInt("KRNMgr", "OdbcCatchUpDays", settings.catchUpDays);
+            if (CatchUpEventTable(odbcDb, history, catchUpError, settings.catchUpDays) < 0)
                 LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
                          static_cast<const char*>(catchUpError));
             // From now on the rows go through a worker of their own, so a server that hangs
             // or goes away never holds up a click.
-            COdbcOutputSettings settings;
             settings.queryTimeout = IniReadInt("KRNMgr", "OdbcTimeout", settings.queryTimeout);
             settings.retryMax = IniReadInt("KRNMgr", "OdbcRetryMax", settings.retryMax);
             settings.closeWait = IniReadInt("KRNMgr", "OdbcCloseWait", settings.closeWait);
@@ -179,4 +197,23 @@ void CTrackerModel::CloseEventDatabases() {
     std::lock_guard<std::recursive_mutex> guard(lock);
     DeleteDb(accessDb);
     DeleteDb(odbcDb);
+}
+
+int OpenTeamReportDatabase(CDbMgr& db, const std::string& document, CTxt& err) {
+    // Nothing here may wait for a user: errors go to the caller.
+    db.SetOptions(db.GetOptions() & ~static_cast<unsigned>(CDbMgr::OptErrBox));
+    if (IniReadYesNo("KRNMgr", "EventsSS", 0)) {
+        CTxt conn;
+        IniReadTxt("KRNMgr", "DBConn", kDefaultDbConn, conn);
+        if (conn.IsEmpty()) {
+            err.Format("Missing SQL Database Connection string [%s] DBConn", "KRNMgr");
+            return -1;
+        }
+        return db.OpenConnection(0, err, nullptr, conn) < 0 ? -1 : 0;
+    }
+    std::string path = document;
+    const size_t slash = path.rfind('/'), dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+    path += ".sqlite";
+    return db.OpenConnection(0, err, path.c_str(), nullptr) < 0 ? -1 : 0;
 }

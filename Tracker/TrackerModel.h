@@ -291,7 +291,8 @@ class CTrackerModel {
 
     // ---- Statistics and summaries (TrackerModelStats.cpp) ----
     static int GetRangeName(int index, CTxt& out);
-    int ComputeRange(int index, CHLXDateTime& start, CHLXDateTime& end);
+    // Needs no document: the clock and the Lookback setting only.
+    static int ComputeRange(int index, CHLXDateTime& start, CHLXDateTime& end);
     int IsCurrentRange(int index) const;
     int SetRangeAndCompute(int index, const CHLXDateTime* start, const CHLXDateTime* end);
     int GetEventList(CTaskItem* item, CTxt& out, int limited);

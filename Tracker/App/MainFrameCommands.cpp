@@ -180,7 +180,10 @@ void CMainFrame::OnItemCommand(int id) {
 void CMainFrame::OnSummaryReport() {
     CReportParamDlg dialog(Model(), this);
     if (dialog.exec() != QDialog::Accepted || !m_report) return;
-    m_report->ViewSummaryReport();
+    if (dialog.Model().teamReport)
+        m_report->ViewTeamReport();
+    else
+        m_report->ViewSummaryReport();
 }
 
 void CMainFrame::OnAbout() {

@@ -27,6 +27,17 @@ CReportParamDlg::CReportParamDlg(CTrackerModel& model, QWidget* parent)
     setWindowTitle(QStringLiteral("Create Summary Report"));
     auto* layout = new QVBoxLayout(this);
 
+    auto* kind = new QGroupBox(QStringLiteral("Report"), this);
+    auto* kindForm = new QFormLayout(kind);
+    reportKind = new QComboBox(kind);
+    reportKind->addItem(QStringLiteral("Summary Report"));
+    reportKind->addItem(QStringLiteral("Team Summary"));
+    teamBy = new QComboBox(kind);
+    for (const char* by : {"User", "Category", "Item", "Day"}) teamBy->addItem(Utf8(by));
+    kindForm->addRow(QStringLiteral("Report:"), reportKind);
+    kindForm->addRow(QStringLiteral("Team Summary by:"), teamBy);
+    layout->addWidget(kind);
+
     auto* columns = new QGroupBox(QStringLiteral("Columns to Include in Report"), this);
     auto* columnGrid = new QGridLayout(columns);
     categoryColumn = new QCheckBox(QStringLiteral("Category"), columns);
@@ -83,6 +94,10 @@ CReportParamDlg::CReportParamDlg(CTrackerModel& model, QWidget* parent)
         {subBranchTotals, m_data.subBranchTotals},
     };
     for (const auto& b : boxes) b.box->setChecked(b.value == 1);
+    reportKind->setCurrentIndex(m_data.teamReport ? 1 : 0);
+    teamBy->setCurrentIndex(m_data.teamBy);
+    ShowKind();
+    connect(reportKind, &QComboBox::currentIndexChanged, this, [this]() { ShowKind(); });
     range->setCurrentIndex(m_data.rangeIndex);
     ShowDates();
     // Only a choice of the user changes the dates; filling the list above did not.
@@ -105,6 +120,14 @@ void CReportParamDlg::ShowDates() {
     endEdit->setEnabled(editable);
 }
 
+void CReportParamDlg::ShowKind() {
+    const bool team = reportKind->currentIndex() == 1;
+    teamBy->setEnabled(team);
+    for (QCheckBox* box : {categoryColumn, userColumn, loginColumn, chargesColumn, categoryTotals,
+                           branchTotals, subBranchTotals})
+        box->setEnabled(!team);
+}
+
 int CReportParamDlg::OnRun() {
     m_data.category = categoryColumn->isChecked();
     m_data.user = userColumn->isChecked();
@@ -114,6 +137,8 @@ int CReportParamDlg::OnRun() {
     m_data.branchTotals = branchTotals->isChecked();
     m_data.subBranchTotals = subBranchTotals->isChecked();
     m_data.rangeIndex = range->currentIndex();
+    m_data.teamReport = reportKind->currentIndex() == 1 ? 1 : 0;
+    m_data.teamBy = teamBy->currentIndex() < 0 ? 0 : teamBy->currentIndex();
     m_data.startText = startEdit->text().toUtf8().constData();
     m_data.endText = endEdit->text().toUtf8().constData();
     const int rc = m_data.Run();

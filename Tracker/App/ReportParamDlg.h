@@ -1,6 +1,7 @@
 #pragma once
-// CReportParamDlg: "Create Summary Report" - which columns and summaries the summary report
-// holds and the range of its events. The choices live in the dialog model (and through it in
+// CReportParamDlg: "Create Summary Report" - which report (the summary report or the team
+// summary and its grouping), which columns and summaries the summary report holds and the
+// range of the events. The choices live in the dialog model (and through it in
 // ReportParameter); "Run &Report" stores them and accepts, "Cancel" ends the command.
 
 #include <QDialog>
@@ -22,6 +23,8 @@ class CReportParamDlg : public QDialog {
 
     const CSummaryReportDialogModel& Model() const { return m_data; }
 
+    QComboBox* reportKind;  // "Summary Report", "Team Summary"
+    QComboBox* teamBy;      // User, Category, Item, Day
     QCheckBox* categoryColumn;
     QCheckBox* userColumn;
     QCheckBox* loginColumn;
@@ -38,6 +41,8 @@ class CReportParamDlg : public QDialog {
     // The range list changed: the dates shown follow the chosen range.
     void OnRangeChanged(int index);
     void ShowDates();
+    // The check boxes serve the summary report, the grouping the team summary.
+    void ShowKind();
 
     CSummaryReportDialogModel m_data;
 };

@@ -109,7 +109,7 @@ std::string Tail(const std::string& path) {
 
 }  // namespace
 
-CPgServer::CPgServer() {
+CPgServer::CPgServer(int maxConnections) : m_maxConnections(maxConnections) {
     m_ok = Start();
     if (!m_ok && m_running) Stop();
 }
@@ -159,10 +159,8 @@ bool CPgServer::Start() {
     bool started = false;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         m_port = FreePort();
-        std::string opts = "-k " + sock + " -p " + std::to_string(m_port) +
-                           " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60";
         started = Run({m_bin + "/pg_ctl", "-D", data, "-l", m_folder + "/server.log", "-w", "-t",
-                       "60", "-o", opts, "start"},
+                       "60", "-o", Options(), "start"},
                       m_folder, log) == 0;
     }
     if (!started) {
@@ -258,13 +256,30 @@ bool CPgServer::Signal(int sig) {
 
 bool CPgServer::Restart() {
     if (m_running) return true;
-    const std::string data = m_folder + "/data", sock = m_folder + "/sock";
-    const std::string opts = "-k " + sock + " -p " + std::to_string(m_port) +
-                             " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60";
+    const std::string data = m_folder + "/data";
     m_running = Run({m_bin + "/pg_ctl", "-D", data, "-l", m_folder + "/server.log", "-w", "-t",
-                     "60", "-o", opts, "start"},
+                     "60", "-o", Options(), "start"},
                     m_folder, m_folder + "/tools.log") == 0;
     return m_running;
+}
+
+std::string CPgServer::Options() const {
+    return "-k " + m_folder + "/sock -p " + std::to_string(m_port) +
+           " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=" +
+           std::to_string(m_maxConnections);
+}
+
+bool CPgServer::Psql(const std::string& database, const std::vector<std::string>& args,
+                     std::string* error) const {
+    std::vector<std::string> argv = {
+        m_bin + "/psql", "-h", m_folder + "/sock", "-p", std::to_string(m_port), "-U",
+        "postgres",      "-d", database,           "-v", "ON_ERROR_STOP=1",      "-q"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string log = m_folder + "/psql.log";
+    unlink(log.c_str());
+    if (Run(argv, "/", log) == 0) return true;
+    if (error) *error = Tail(log);
+    return false;
 }
 
 bool CPgServer::StopFolder(const std::string& folder) {
@@ -322,10 +337,43 @@ CPgTestDatabase::CPgTestDatabase() {
 }
 
 CPgTestDatabase::~CPgTestDatabase() {
-    if (m_ok) Admin("DROP DATABASE " + m_name + " WITH (FORCE)");
+    if (!m_ok) return;
+    Admin("DROP DATABASE " + m_name + " WITH (FORCE)");
+    for (const std::string& role : m_roles) Admin("DROP ROLE IF EXISTS \"" + role + "\"");
 }
 
 // Runs a statement as the server's superuser through its unix socket.
+std::string CPgTestDatabase::ConnectionStringAs(const std::string& user,
+                                                const std::string& password) const {
+    std::string conn = m_conn;
+    const size_t uid = conn.find(";Uid=");
+    if (uid != std::string::npos) conn.resize(uid + 1);
+    return conn + "Uid=" + user + ";Pwd=" + password + ";";
+}
+
+bool CPgTestDatabase::Psql(const std::vector<std::string>& args) {
+    std::string folder = ReadPgState(m_state, "folder"), port = ReadPgState(m_state, "port");
+    std::vector<std::string> argv = {FindBinDir() + "/psql",
+                                     "-h",
+                                     folder + "/sock",
+                                     "-p",
+                                     port,
+                                     "-U",
+                                     "postgres",
+                                     "-d",
+                                     m_name,
+                                     "-v",
+                                     "ON_ERROR_STOP=1",
+                                     "-q"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // One log per test database: tests run in parallel on the one server.
+    const std::string log = folder + "/psql-" + m_name + ".log";
+    unlink(log.c_str());
+    if (Run(argv, "/", log) == 0) return true;
+    m_error = Tail(log);
+    return false;
+}
+
 bool CPgTestDatabase::Admin(const std::string& sql) {
     std::string folder = ReadPgState(m_state, "folder"), port = ReadPgState(m_state, "port");
     std::string bin = FindBinDir();

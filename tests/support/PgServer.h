@@ -15,12 +15,13 @@
 // A test that must stop its server (a lost connection) starts a CPgServer of its own.
 
 #include <string>
+#include <vector>
 
 class CPgServer {
   public:
     // Finds /usr/lib/postgresql/<version>/bin, runs initdb (as the postgres user when running as
     // root), starts the server and creates the role and database. Ok() tells whether it worked.
-    CPgServer();
+    explicit CPgServer(int maxConnections = 60);
     // Stops the server and removes its folder, unless Detach() was called.
     ~CPgServer();
     CPgServer(const CPgServer&) = delete;
@@ -51,11 +52,18 @@ class CPgServer {
     // Stops a server started in `folder` by another process and removes the folder.
     static bool StopFolder(const std::string& folder);
 
+    // Runs psql as the superuser on `database` with these arguments ("-c", sql, "-f", file,
+    // "-v", "name=value" ...); false with the output in error when it fails.
+    bool Psql(const std::string& database, const std::vector<std::string>& args,
+              std::string* error = nullptr) const;
+
   private:
     bool Start();
+    std::string Options() const;
 
     std::string m_bin, m_folder, m_error, m_password;
     int m_port = 0;
+    int m_maxConnections = 60;
     bool m_ok = false;
     bool m_running = false;
     bool m_detached = false;
@@ -82,10 +90,19 @@ class CPgTestDatabase {
     const std::string& Error() const { return m_error; }
     const std::string& Name() const { return m_name; }
     const std::string& ConnectionString() const { return m_conn; }
+    // The connection string of this database with another login.
+    std::string ConnectionStringAs(const std::string& user, const std::string& password) const;
+
+    // Runs psql as the server's superuser on this database (arguments as CPgServer::Psql);
+    // false with the output in Error() when it fails.
+    bool Psql(const std::vector<std::string>& args);
+    // Roles (of the whole server) the destructor drops after the database.
+    void DropRolesAtEnd(const std::vector<std::string>& roles) { m_roles = roles; }
 
   private:
     bool Admin(const std::string& sql);
 
     std::string m_state, m_name, m_conn, m_error;
+    std::vector<std::string> m_roles;
     bool m_ok = false;
 };
