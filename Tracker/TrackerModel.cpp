@@ -31,9 +31,11 @@ CTrackerModel::CTrackerModel() {
 
 CTrackerModel::~CTrackerModel() {
     StopSampleData();  // before anything is torn down
-    CTxt error;
-    FinishActive(nullptr);
-    OutputEvent(SystemEventItem(EVT_LOGOUT), error, 'A');
+    if (recordsSession) {
+        CTxt error;
+        FinishActive(nullptr);
+        OutputEvent(SystemEventItem(EVT_LOGOUT), error, 'A');
+    }
     view = nullptr;
     Clear();
     CloseEventDatabases();
