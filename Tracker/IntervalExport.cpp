@@ -62,32 +62,9 @@ double Charge(const CTaskEvent* e) {
 void WriteCsv(const std::vector<const CTaskEvent*>& list, std::string& out) {
     out = kCsvHeader;
     out += "\r\n";
-    CTxt line, text;
+    CTxt line;
     for (const CTaskEvent* e : list) {
-        const std::string path = PlainPath(e->itemPath);
-        line.Empty();
-        AppendEventField(line, e->userId);
-        auto field = [&line](const char* s) {
-            line.Add(',');
-            AppendEventField(line, s);
-        };
-        field(e->category);
-        field(LastPart(path).c_str());
-        e->start.GetTxt(text, 9);
-        field(text);
-        e->end.GetTxt(text, 9);
-        field(text);
-        FormatDuration(text, e->durationSeconds);
-        field(text);
-        text.Format("%d", e->durationSeconds);
-        field(text);
-        text.Format("%d", e->level + 1);
-        field(text);
-        GetLevelName(e->level, text);
-        text.MakeUpper();
-        field(text);
-        field(RateText(e->rate).c_str());
-        field(e->itemPath);
+        FormatEventRecord(*e, line);
         out += static_cast<const char*>(line);
         out += "\r\n";
     }
@@ -232,6 +209,34 @@ void WriteICal(const std::vector<const CTaskEvent*>& list, std::string& out) {
 }
 
 }  // namespace
+
+void FormatEventRecord(const CTaskEvent& e, CTxt& line) {
+    const std::string path = PlainPath(e.itemPath);
+    CTxt text;
+    line.Empty();
+    AppendEventField(line, e.userId);
+    auto field = [&line](const char* s) {
+        line.Add(',');
+        AppendEventField(line, s);
+    };
+    field(e.category);
+    field(LastPart(path).c_str());
+    e.start.GetTxt(text, 9);
+    field(text);
+    e.end.GetTxt(text, 9);
+    field(text);
+    FormatDuration(text, e.durationSeconds);
+    field(text);
+    text.Format("%d", e.durationSeconds);
+    field(text);
+    text.Format("%d", e.level + 1);
+    field(text);
+    GetLevelName(e.level, text);
+    text.MakeUpper();
+    field(text);
+    field(RateText(e.rate).c_str());
+    field(e.itemPath);
+}
 
 bool ParseExportFormat(const std::string& name, EExportFormat& out) {
     if (CompareNoCase(name.c_str(), "csv", 1) == 0) {

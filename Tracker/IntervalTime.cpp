@@ -119,3 +119,57 @@ bool ParseTimeText(const std::string& text, long long& epoch) {
     epoch = FromFields(y, mo, d, h, mi, s, utc, offset);
     return epoch != -1;
 }
+
+namespace {
+
+long OffsetAt(long long epoch) {
+    const time_t tt = static_cast<time_t>(epoch);
+    struct tm b;
+    return localtime_r(&tt, &b) ? b.tm_gmtoff : 0;
+}
+
+// The wall-clock time of an instant read with a given offset.
+bool WallClock(long long epoch, long offset, CHLXDateTime& out) {
+    const time_t tt = static_cast<time_t>(epoch + offset);
+    struct tm b;
+    if (!gmtime_r(&tt, &b) || b.tm_year < 0 || b.tm_year > 255) return false;
+    out.Year = static_cast<unsigned char>(b.tm_year);
+    out.Month = static_cast<unsigned char>(b.tm_mon + 1);
+    out.Day = static_cast<unsigned char>(b.tm_mday);
+    out.Hour = static_cast<unsigned char>(b.tm_hour);
+    out.Minute = static_cast<unsigned char>(b.tm_min);
+    out.Second = static_cast<unsigned char>(b.tm_sec > 59 ? 59 : b.tm_sec);
+    return true;
+}
+
+}  // namespace
+
+std::vector<CLocalPiece> LocalPieces(long long start, long long end) {
+    std::vector<CLocalPiece> pieces;
+    long long from = start;
+    while (from < end) {
+        const long offset = OffsetAt(from);
+        long long to = end;
+        if (OffsetAt(end) != offset || OffsetAt(end - 1) != offset) {
+            // The first instant with another offset (offsets change at most a few times a year,
+            // so halving between two instants finds it).
+            long long lo = from, hi = end;
+            while (hi - lo > 1) {
+                const long long mid = lo + (hi - lo) / 2;
+                if (OffsetAt(mid) == offset) {
+                    lo = mid;
+                } else {
+                    hi = mid;
+                }
+            }
+            to = hi;
+        }
+        CLocalPiece piece;
+        piece.startEpoch = from;
+        piece.seconds = static_cast<int>(to - from);
+        if (!WallClock(from, offset, piece.start) || !WallClock(to, offset, piece.end)) return {};
+        pieces.push_back(piece);
+        from = to;
+    }
+    return pieces;
+}

@@ -3,6 +3,7 @@
 // trackers keep UTC or an offset, so intervals cross this boundary as seconds since the epoch.
 
 #include <string>
+#include <vector>
 
 #include "Core/DateTime/HLXDateTime.h"
 
@@ -19,3 +20,14 @@ std::string UtcBasicText(long long epoch);
 // "20080303T080000Z" and "20080303T090000" (local); fractions of a second are dropped.
 // false for anything else.
 bool ParseTimeText(const std::string& text, long long& epoch);
+
+// A stretch of an interval in local wall-clock times that keeps its real length.
+struct CLocalPiece {
+    CHLXDateTime start, end;
+    long long startEpoch = 0;
+    int seconds = 0;
+};
+// The interval [start, end) cut where the zone's offset changes (daylight saving), each piece
+// in the wall-clock times of its own offset, so the pieces' lengths as the history computes them
+// add up to the real length. Empty when an end lies outside the years the history holds.
+std::vector<CLocalPiece> LocalPieces(long long start, long long end);

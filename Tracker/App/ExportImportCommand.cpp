@@ -17,7 +17,9 @@
 #include "Core/Runtime/UiHost.h"
 #include "Tracker/App/MainFrame.h"
 #include "Tracker/CommandDocument.h"
+#include "Tracker/ImportReaders.h"
 #include "Tracker/IntervalExport.h"
+#include "Tracker/IntervalImport.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -25,7 +27,10 @@ namespace {
 const char kUsage[] =
     "usage: KRNMgr --export FORMAT --range RANGE [--output FILE] [--document DOC]\n"
     "       KRNMgr --import FORMAT FILE [--document DOC] [--dry-run] [--replace]\n"
+    "                      [--columns start=COL,end=COL,duration=COL,path=COL,user=COL,rate=COL]\n"
     "export formats: csv, json, ical\n"
+    "import formats: timewarrior (export file or data folder), hamster (its database),\n"
+    "                ical, csv, json\n"
     "ranges: today, yesterday, this-week, prev-week, this-month, prev-month, this-quarter,\n"
     "        prev-quarter, this-year, prev-year, all, or yyyy-mm-dd..yyyy-mm-dd\n";
 
@@ -48,7 +53,7 @@ std::string Absolute(const std::string& path) {
 }
 
 struct CCommandLine {
-    std::string verb, format, range, output, document, file;
+    std::string verb, format, range, output, document, file, columns;
     bool dryRun = false, replace = false;
 };
 
@@ -71,6 +76,8 @@ std::string ParseLine(int argc, char** argv, CCommandLine& line) {
             if (!value(line.output)) return "--output needs a FILE";
         } else if (arg == "--document") {
             if (!value(line.document)) return "--document needs a DOC";
+        } else if (line.verb == "--import" && arg == "--columns") {
+            if (!value(line.columns)) return "--columns needs a MAPPING";
         } else if (line.verb == "--import" && arg == "--dry-run") {
             line.dryRun = true;
         } else if (line.verb == "--import" && arg == "--replace") {
@@ -124,6 +131,29 @@ int RunExport(const CCommandLine& line) {
     return 0;
 }
 
+int RunImport(const CCommandLine& line) {
+    EImportFormat format;
+    if (!ParseImportFormat(line.format, format))
+        return BadInput("unknown import format '" + line.format + "'");
+    CImportSource source;
+    std::string why;
+    if (ReadImportSource(format, line.file, line.columns, source, why) < 0) return BadInput(why);
+    CTrackerModel model;
+    const std::string doc = CommandDocumentPath(line.document);
+    CTxt error;
+    if (OpenCommandDocument(model, doc, !line.dryRun, error) < 0)
+        return BadInput("cannot open the document '" + doc + "': " + std::string(error));
+    CImportOptions options;
+    options.dryRun = line.dryRun;
+    options.replace = line.replace;
+    CImportReport report;
+    for (const std::string& p : source.problems) report.messages.push_back(p + " - skipped");
+    const int rc = ImportIntervals(model, std::move(source.intervals), options, report, error);
+    std::fputs(ImportReportText(report, line.dryRun).c_str(), stdout);
+    if (rc < 0) return Failed(std::string(error));
+    return 0;
+}
+
 }  // namespace
 
 bool IsExportImportCommand(int argc, char** argv) {
@@ -143,5 +173,5 @@ int RunExportImportCommand(int argc, char** argv) {
     if (chdir(GetAppDir()) != 0)
         return Failed(std::string("cannot use the home folder ") + GetAppDir());
     if (line.verb == "--export") return RunExport(line);
-    return BadInput("import is not available");
+    return RunImport(line);
 }
