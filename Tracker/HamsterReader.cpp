@@ -56,6 +56,7 @@ int ReadHamster(const std::string& path, CImportSource& out, std::string& error)
     while (st->Fetch() == 1) {
         CImportInterval iv;
         iv.where = "fact " + st->GetValue(0).AsText();
+        iv.wallClock = true;
         const CSqlValue end = st->GetValue(2);
         if (!ParseTimeText(st->GetValue(1).AsText(), iv.start) ||
             (!end.IsNull() && !ParseTimeText(end.AsText(), iv.end))) {

@@ -12,6 +12,9 @@ struct CImportInterval {
     std::string user;               // empty: the user of the document
     double rate = 0;                // 0: the item's own
     std::string where;              // where it was read, for messages ("line 12")
+    // The source keeps local wall-clock times and measures them as such (no daylight-saving
+    // cut: its own totals count an interval over a change by its clock times).
+    bool wallClock = false;
 };
 
 struct CImportSource {

@@ -271,7 +271,17 @@ int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals
             ++report.empty;
             continue;
         }
-        std::vector<CLocalPiece> pieces = LocalPieces(iv.start, iv.end);
+        std::vector<CLocalPiece> pieces;
+        if (iv.wallClock) {
+            CLocalPiece p;
+            p.startEpoch = iv.start;
+            if (EpochToLocal(iv.start, p.start) && EpochToLocal(iv.end, p.end)) {
+                p.seconds = p.start.GetDiffSec(&p.end);
+                pieces.push_back(p);
+            }
+        } else {
+            pieces = LocalPieces(iv.start, iv.end);
+        }
         if (pieces.empty()) {
             ++report.empty;
             report.messages.push_back(iv.where + ": outside the years the history holds");

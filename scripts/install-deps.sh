@@ -13,6 +13,8 @@ PACKAGES=(
     xvfb xauth xdotool poppler-utils
     cups-daemon cups-client desktop-file-utils
     xdg-utils
+    # Import tests: files written by the trackers themselves, outputs checked by a parser.
+    timewarrior hamster-time-tracker dbus python3-icalendar
 )
 
 # Only for `make fuzz` (install-deps.sh --fuzz): the fuzzer build needs clang and its runtime.
