@@ -89,7 +89,8 @@ void JsonString(std::string& out, std::string_view s) {
 }
 
 void WriteJson(const std::vector<const CTaskEvent*>& list, std::string& out) {
-    out = "[";
+    out.clear();
+    out += '[';
     char num[64];
     bool first = true;
     for (const CTaskEvent* e : list) {

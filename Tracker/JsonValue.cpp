@@ -105,11 +105,11 @@ class CJsonParser {
                     out += '\t';
                     break;
                 case 'u': {
-                    unsigned cp;
+                    unsigned cp = 0;
                     if (!Hex4(cp)) return false;
                     if (cp >= 0xD800 && cp < 0xDC00 && m_s.compare(m_at, 2, "\\u") == 0) {
                         m_at += 2;
-                        unsigned low;
+                        unsigned low = 0;
                         if (!Hex4(low)) return false;
                         if (low < 0xDC00 || low > 0xDFFF) return Fail("bad surrogate pair");
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
