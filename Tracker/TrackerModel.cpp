@@ -36,8 +36,9 @@ CTrackerModel::CTrackerModel() {
 CTrackerModel::~CTrackerModel() {
     StopSampleData();  // before anything is torn down
     // Only a session that was opened (a document loaded or made) is closed with a Logout: a
-    // document that failed to open leaves every history alone.
-    if (categorySection) {
+    // document that failed to open, or a command-line run on it (export, import), leaves every
+    // history alone.
+    if (categorySection && recordsSession) {
         CTxt error;
         FinishActive(nullptr);
         OutputEvent(SystemEventItem(EVT_LOGOUT), error, 'A');

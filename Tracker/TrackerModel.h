@@ -249,6 +249,9 @@ class CTrackerModel {
     void PrepareHistory();
     // Node count right after the last Load: nodes with higher ids were added in memory.
     unsigned long loadedNodeCount = 0;
+    // Off for a command-line run on the document (export, import): it is no working session,
+    // so its end records no running interval and no Logout.
+    bool recordsSession = true;
 
     // ---- Event databases, history views (TrackerEventTables.cpp, TrackerHistoryViews.cpp) ----
     // A step of Load, for the switched-on outputs: the local database of the document (that of

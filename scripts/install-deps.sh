@@ -14,6 +14,8 @@ PACKAGES=(
     cups-daemon cups-client desktop-file-utils
     xdg-utils
     fonts-liberation2 locales
+    # Import tests: files written by the trackers themselves, outputs checked by a parser.
+    timewarrior hamster-time-tracker dbus python3-icalendar
 )
 
 # Only for `make fuzz` (install-deps.sh --fuzz): the fuzzer build needs clang and its runtime.

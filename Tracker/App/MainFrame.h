@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "Tracker/App/ExportImportDialogs.h"
 #include "Tracker/App/RecentFileList.h"
 
 class CSummaryReport;
@@ -88,6 +89,8 @@ class CMainFrame : public QMainWindow {
 
     // Opens a file chooser for *.krn; replaced in tests. The chosen path or empty.
     std::function<QString(bool save, const QString& start)> chooseFile;
+    // What File > Export and File > Import ask; replaced in tests.
+    CExportImportChoices exportImportChoices;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

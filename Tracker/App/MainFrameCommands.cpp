@@ -13,6 +13,7 @@
 #include "Core/Text/Txt.h"
 #include "Tracker/App/CommandIds.h"
 #include "Tracker/App/EditItemDlg.h"
+#include "Tracker/App/ExportImportDialogs.h"
 #include "Tracker/App/FontCommand.h"
 #include "Tracker/App/MainFrame.h"
 #include "Tracker/App/PreferencesDlg.h"
@@ -83,6 +84,13 @@ void CMainFrame::OnCommand(int id) {
             break;
         case ID_VIEW_DATABASE:
             model.ViewDatabase();
+            break;
+        case ID_FILE_EXPORT:
+            RunExportDialog(this, model, exportImportChoices);
+            break;
+        case ID_FILE_IMPORT:
+            RunImportDialog(this, model, exportImportChoices);
+            RefreshView();
             break;
         case ID_PREFERENCES: {
             CPreferencesDlg dialog(model, this);

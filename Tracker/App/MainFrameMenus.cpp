@@ -53,6 +53,8 @@ void CMainFrame::CreateMenus() {
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     AddCommand(file, ID_VIEW_HISTORY, "View &History");
     AddCommand(file, ID_VIEW_DATABASE, "View &Database");
+    AddCommand(file, ID_FILE_EXPORT, "&Export...");
+    AddCommand(file, ID_FILE_IMPORT, "&Import...");
     // Ctrl+R runs the report, although the Edit menu shows it beside Rename.
     AddCommand(file, ID_SUMMARY_REPORT, "View Summary &Report\tCtrl+R")
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
