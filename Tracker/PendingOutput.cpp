@@ -38,6 +38,11 @@ void CPendingOutput::SetKeeper(const std::string& where, Keeper keep) {
     m_keep = std::move(keep);
 }
 
+bool CPendingOutput::HasKeeper() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<bool>(m_keep);
+}
+
 void CPendingOutput::Restore(const std::vector<std::string>& lines) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_lines.insert(m_lines.begin(), lines.begin(), lines.end());

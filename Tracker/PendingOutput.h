@@ -35,6 +35,7 @@ class CPendingOutput {
     // names that place in what the user is told. Only the first call counts.
     using Keeper = std::function<int(const std::deque<std::string>& lines, CTxt& error)>;
     void SetKeeper(const std::string& where, Keeper keep);
+    bool HasKeeper();
     // Puts lines an earlier run kept ahead of the queue; the keeper's place holds them already.
     void Restore(const std::vector<std::string>& lines);
 

@@ -218,6 +218,7 @@ namespace {
 // in memory and in the document's pending file, for later.
 CPendingOutput& HistoryQueue(const std::string& file) {
     CPendingOutput& queue = CPendingOutput::For(file);
+    if (queue.HasKeeper()) return queue;
     queue.SetKeeper(PendingFileName(file.c_str()),
                     [file](const std::deque<std::string>& lines, CTxt& error) {
                         return SavePendingLines(file.c_str(), lines, error);

@@ -167,8 +167,9 @@ TEST_F(RefusedRowsTest, TheLocalTableSetsARefusedRowAsideToo) {
     const std::string text = ReadFileText(home.File("A.rejected.csv"));
     EXPECT_EQ(Count(text, "\n"), 2) << text;
     EXPECT_EQ(Count(text, ",Consulting/ClientA/\r\n"), 1) << text;
+    // Told once, and no box per refused row.
     EXPECT_EQ(BoxesWith(home.File("A.rejected.csv")).size(), 1u);
-    EXPECT_TRUE(BoxesWith("events are kept").empty());
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 TEST_F(RefusedRowsTest, APostgresServerRefusesAnOverLongPathAndTakesTheNextRows) {

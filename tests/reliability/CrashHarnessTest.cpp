@@ -1,7 +1,9 @@
 // Crash harness: a recording process is killed with SIGKILL at random moments, again and again
-// on the same history, and a document save is killed at every step and at every few bytes.
-// Afterwards every event whose write had returned is in the history exactly once, the history
-// always loads, and the document on disk is byte for byte the old or the new version.
+// on the same history (also while the history refuses writes and events wait in the pending
+// file), and a document save is killed at every step and at every few bytes. Afterwards every
+// event whose write had returned is in the history or the pending file, and in the history
+// exactly once after the next open; the history always loads, and the document on disk is
+// byte for byte the old or the new version.
 //
 // CHRONOTALLY_KILLS sets the number of recording kills (200 by default; `make reliability`
 // runs thousands).
@@ -9,18 +11,24 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/FaultInject.h"
 #include "Core/XML/PlainNode.h"
 #include "Core/XML/RootPlainNode.h"
 #include "Core/XML/XML.h"
+#include "Tracker/PendingFile.h"
 #include "Tracker/TrackerModel.h"
 #include "tests/Tracker/EventTablesSupport.h"
 #include "tests/support/TestSupport.h"
@@ -128,6 +136,124 @@ TEST_F(CrashHarness, KilledRecordingLosesNoReturnedEvent) {
     printf("kills %d, events acknowledged %d, event checks %d, written without ack %d\n", kills,
            static_cast<int>(acked.size()), checked, unacked);
     EXPECT_GT(acked.size(), 0u);
+}
+
+// Records Login events "u<first>", "u<first+1>" ... into the history, which refuses writes
+// (its file size limit reached, as a full disk refuses them) for runs of a random length in
+// between; an event the history refused is kept in the pending file before the write returns,
+// and its id goes down the pipe as well.
+[[noreturn]] void RecordRefused(const std::string& doc, int first, int ackFd, unsigned seed) {
+    signal(SIGXFSZ, SIG_IGN);
+    CTrackerModel model;
+    model.filePath = doc.c_str();
+    model.loginTime.SetNow();
+    CTxt error, history;
+    model.GetHistoryPath(history);
+    std::mt19937 rng(seed);
+    const int ready = -1;
+    if (write(ackFd, &ready, sizeof ready) != sizeof ready) _exit(4);
+    bool refusing = false;
+    int left = 0;
+    for (int id = first;; ++id) {
+        if (left-- <= 0) {
+            refusing = !refusing;
+            left = std::uniform_int_distribution<int>(1, 40)(rng);
+            struct stat st;
+            struct rlimit rl;
+            getrlimit(RLIMIT_FSIZE, &rl);
+            rl.rlim_cur =
+                refusing && stat(history, &st) == 0 ? static_cast<rlim_t>(st.st_size) : rl.rlim_max;
+            setrlimit(RLIMIT_FSIZE, &rl);
+        }
+        model.userId = ("u" + std::to_string(id)).c_str();
+        const int rc = model.OutputEvent(SystemEventItem(EVT_LOGIN), error, 'C');
+        if (rc != 0 && rc != -2) _exit(3);
+        if (write(ackFd, &id, sizeof id) != sizeof id) _exit(4);
+    }
+}
+
+// The ids of the user fields "u<id>" of a history-format file's lines, in order.
+std::vector<int> UserIds(const std::string& path) {
+    std::vector<int> ids;
+    const std::string text = ReadFileText(path);
+    for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
+         at = text.find('\n', at + 1))
+        if (text[at + 1] == 'u') ids.push_back(atoi(text.c_str() + at + 2));
+    return ids;
+}
+
+TEST_F(CrashHarness, KilledRecordingIntoARefusingHistoryKeepsEveryEventOnce) {
+    ResetAppDirCache();  // the pending file in this test's home
+    const std::string doc = home.File("kept.krn");
+    // Room for the pending file below the history's size limit.
+    std::string old =
+        "UserID,Category,ItemName,Start,End,Duration(Min),Duration(Sec),Level,Type,Rate,ItemPath"
+        "\r\n";
+    while (old.size() < (64 << 10))
+        old += "x0,Old,Old,1/1/2008 09:00:00,1/1/2008 09:01:00,1:00,60,1,CATEGORY,,Old/\r\n";
+    WriteFileText(home.File("kept.csv"), old);
+    // Half as many kills: each run is longer.
+    const int kills = std::max(KillCount() / 2, 1);
+    std::mt19937 rng(20251217);
+    std::set<int> acked;
+    int next = 0, replays = 0;
+    CTrackerModel model;  // opens the document after each kill, as the next start does
+    model.filePath = doc.c_str();
+    struct Away {
+        CTrackerModel& m;
+        std::string path;
+        ~Away() { m.filePath = path.c_str(); }
+    } away{model, home.File("checker.krn")};
+    CTxt history;
+    model.GetHistoryPath(history);
+    const std::string pending = PendingFileName(history);
+    for (int k = 0; k < kills; ++k) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            RecordRefused(doc, next, fds[1], rng());
+        }
+        close(fds[1]);
+        int ready = 0;
+        ASSERT_EQ(read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
+        // Each kept event costs a few syncs: a longer run before the kill.
+        usleep(std::uniform_int_distribution<int>(0, 150000)(rng));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the recorder ended by itself: " << status;
+        int id, last = next - 1;
+        while (read(fds[0], &id, sizeof id) == sizeof id) {
+            acked.insert(id);
+            last = id;
+        }
+        close(fds[0]);
+        next = last + 2;
+
+        // Right after the kill: every acknowledged event is in the history or the pending file.
+        std::multiset<int> kept;
+        for (int u : UserIds(static_cast<const char*>(history))) kept.insert(u);
+        const std::vector<int> waiting = UserIds(pending);
+        for (int u : waiting) kept.insert(u);
+        for (int a : acked) ASSERT_TRUE(kept.count(a)) << "lost event u" << a << " at kill " << k;
+        // The next open writes the pending ones to the history: then each is there once.
+        CTxt error;
+        ASSERT_GE(model.ReplayPendingEvents(error), 0) << error;
+        replays += !waiting.empty();
+        ASSERT_FALSE(std::filesystem::exists(pending));
+        std::set<int> once;
+        for (int u : UserIds(static_cast<const char*>(history)))
+            ASSERT_TRUE(once.insert(u).second) << "twice: u" << u << " at kill " << k;
+        for (int a : acked) ASSERT_TRUE(once.count(a)) << "lost event u" << a << " at kill " << k;
+        ASSERT_LE(once.size() - acked.size(), static_cast<size_t>(k + 1));
+    }
+    printf("kills %d, events acknowledged %d, opens that wrote kept events %d\n", kills,
+           static_cast<int>(acked.size()), replays);
+    RecordProperty("kept_replays", replays);
+    EXPECT_GT(replays, 0);
 }
 
 // A task document read into a tree; the attribute "Rev" of the root's first child changed.

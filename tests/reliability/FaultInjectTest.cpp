@@ -20,6 +20,7 @@
 #include "Core/XML/RootPlainNode.h"
 #include "Core/XML/XML.h"
 #include "Tracker/HistorySideFile.h"
+#include "Tracker/PendingFile.h"
 #include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
 #include "tests/Tracker/EventTablesSupport.h"
@@ -294,6 +295,104 @@ TEST_F(FaultInject, TheOdbcTableCatchesUpFromTheHistory) {
         back.filePath = home.File("away.krn").c_str();
     }
     EXPECT_EQ(odbcUsers(), "u0 u1 u2 u3 ");
+}
+
+}  // namespace
+
+namespace {
+
+// The history's folder is gone, so every write of the history fails while the pending file is
+// written: a fault at any step of replacing the pending file leaves its old or its new version
+// (never a part), and the kept events reach the history, in order, once it is there again.
+TEST_F(FaultInject, APendingFileWriteFailingAtAnyStepKeepsAWholeFile) {
+    ResetAppDirCache();  // the pending file in this test's home
+    const std::string folder = home.File("gone");
+    model.filePath = (folder + "/rec.krn").c_str();
+    const std::string history = folder + "/rec.csv";
+    const std::string pending = PendingFileName(history.c_str());
+    ASSERT_EQ(Login("u1"), -1);
+    const std::string one = ReadFileText(pending);
+    ASSERT_NE(one.find("\nu1,"), std::string::npos);
+    SetFaultPlan(0, 0);
+    ASSERT_EQ(Login("u2"), -1);
+    const int steps = GetFaultCalls();  // writing, syncing, renaming, syncing the folder
+    ASSERT_GE(steps, 3);
+    std::string users = "u1 u2 ";
+    for (int err : {ENOSPC, EIO}) {
+        for (int nth = 1; nth <= steps; ++nth) {
+            const std::string before = ReadFileText(pending);
+            const std::string user = "v" + std::to_string(err) + "-" + std::to_string(nth);
+            SetFaultPlan(nth, err, 1);
+            EXPECT_EQ(Login(user.c_str()), -1);
+            SetFaultPlan(0, 0);
+            users += user + " ";
+            const std::string now = ReadFileText(pending);
+            // The old version, or the old one with the new line: never a part of either.
+            EXPECT_TRUE(now == before ||
+                        (now.compare(0, before.size(), before) == 0 &&
+                         now.find("\n" + user + ",") != std::string::npos && now.back() == '\n'))
+                << nth;
+        }
+    }
+    int temps = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.File("Pending")))
+        temps += e.path().filename().string().find(".tmp-") != std::string::npos;
+    EXPECT_EQ(temps, 0);
+
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(Login("u3"), 0);
+    users += "u3 ";
+    std::string written;
+    const std::string text = ReadFileText(history);
+    for (size_t p = text.find('\n'); p != std::string::npos && p + 1 < text.size();
+         p = text.find('\n', p + 1))
+        written += text.substr(p + 1, text.find(',', p) - p - 1) + " ";
+    EXPECT_EQ(written, users);
+    EXPECT_FALSE(std::filesystem::exists(pending));
+}
+
+// A row the local table refuses whose rejects file cannot be written is logged and the queue
+// still goes on; the next refused row reaches the rejects file.
+TEST_F(FaultInject, ARejectsFileThatCannotBeWrittenHoldsNothingUp) {
+    {
+        CDbMgr db;
+        CTxt err;
+        ASSERT_GE(
+            db.OpenConnection(CDbMgr::OptCreateMdb, err, home.File("rec.sqlite").c_str(), nullptr),
+            0)
+            << err;
+        ASSERT_GE(db.ExecuteSQL("CREATE TABLE Events (User CHAR(40) CHECK (User <> 'bad'), "
+                                "Category CHAR(255), ItemName CHAR(255), Start DATE, End DATE, "
+                                "Duration_Min CHAR(10), Duration_Sec INTEGER, Level SMALLINT, "
+                                "Type CHAR(24), Rate SINGLE, ItemPath CHAR(255))",
+                                err),
+                  0)
+            << err;
+    }
+    model.flags |= TRK_EVENTS_MDB;
+    CTxt error;
+    ASSERT_GE(model.OpenEventDatabases(error), 0) << error;
+    auto login = [&](const char* user) {
+        model.userId = user;
+        return model.OutputEvent(SystemEventItem(EVT_LOGIN), error, 'M');
+    };
+    SetFaultPlan(1, ENOSPC);
+    EXPECT_EQ(login("bad"), 0);
+    SetFaultPlan(0, 0);
+    EXPECT_EQ(login("u1"), 0);
+    EXPECT_EQ(ReadFileText(home.File("rec.rejected.csv")).find("bad"), std::string::npos);
+    EXPECT_EQ(login("bad"), 0);
+    EXPECT_EQ(login("u2"), 0);
+    const std::string rejects = ReadFileText(home.File("rec.rejected.csv"));
+    EXPECT_EQ(rejects.substr(0, sizeof kHeader - 1), kHeader);
+    EXPECT_NE(rejects.find("\nbad,"), std::string::npos);
+    CDbMgr db;
+    ASSERT_TRUE(OpenDb(db, home.File("rec.sqlite"), false));
+    std::string users;
+    for (const EventRow& row : TableRows(db)) users += row[0] + " ";
+    EXPECT_EQ(users, "u1 u2 ");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("rec.rejected.csv"), std::string::npos) << ui.boxes[0].text;
 }
 
 }  // namespace
