@@ -77,6 +77,9 @@ int EnsureEventTable(CDbMgr* db, const char* createFormat, unsigned options, con
                  static_cast<const char*>(err));
         return 0;
     }
+    // An index the server refuses is logged, not shown: the plain form is tried instead.
+    const unsigned shown = db->GetOptions();
+    db->SetOptions(shown & ~static_cast<unsigned>(CDbMgr::OptErrBox));
     for (const auto& index : kServerIndexes) {
         if (!indexes) break;
         // Without an index the table still takes every event, only reports are slower.
@@ -85,6 +88,7 @@ int EnsureEventTable(CDbMgr* db, const char* createFormat, unsigned options, con
         LOGTRACE("KRNMgr", 1, "Cannot create an index of %s: %s", kEventTable,
                  static_cast<const char*>(err));
     }
+    db->SetOptions(shown);
     db->Close();
     return db->OpenConnection(options, error, path, conn) < 0 ? -1 : 0;
 }
