@@ -1,7 +1,5 @@
 // The team summary's grouped query.
 
-#include <cctype>
-#include <cmath>
 #include <string>
 
 #include "Database/DbMgr.h"

@@ -44,11 +44,14 @@ const char kPortableCreate[] =
 
 // What a server table needs for reports and the catch-up: a user's rows by start (the
 // catch-up reads a user's newest rows, a user's report its range), an item's rows by start,
-// and every row of a range (the team's report).
-const char* const kServerIndexes[] = {
-    "CREATE INDEX Events_User_Start ON Events (EvtUser, EvtStart)",
-    "CREATE INDEX Events_Path_Start ON Events (EvtItemPath, EvtStart)",
-    "CREATE INDEX Events_Start ON Events (EvtStart)",
+// and every row of a range (the team report, read from the index alone where the server can
+// include columns in an index; else a plain one).
+const char* const kServerIndexes[][2] = {
+    {"CREATE INDEX Events_User_Start ON Events (EvtUser, EvtStart)", nullptr},
+    {"CREATE INDEX Events_Path_Start ON Events (EvtItemPath, EvtStart)", nullptr},
+    {"CREATE INDEX Events_Start ON Events (EvtStart) INCLUDE (EvtUser, EvtCategory, "
+     "EvtItemPath, EvtDuration_Sec, EvtRate, EvtLevel)",
+     "CREATE INDEX Events_Start ON Events (EvtStart)"},
 };
 
 // A PostgreSQL server on this machine; the password stays a setting.
@@ -75,13 +78,18 @@ int EnsureEventTable(CDbMgr* db, const char* createFormat, unsigned options, con
                  static_cast<const char*>(err));
         return 0;
     }
-    for (const char* index : kServerIndexes) {
+    // An index the server refuses is logged, not shown: the plain form is tried instead.
+    const unsigned shown = db->GetOptions();
+    db->SetOptions(shown & ~static_cast<unsigned>(CDbMgr::OptErrBox));
+    for (const auto& index : kServerIndexes) {
         if (!indexes) break;
         // Without an index the table still takes every event, only reports are slower.
-        if (db->ExecuteSQL(index, err) < 0)
-            LOGTRACE("KRNMgr", 1, "Cannot create an index of %s: %s", kEventTable,
-                     static_cast<const char*>(err));
+        if (db->ExecuteSQL(index[0], err) >= 0 || (index[1] && db->ExecuteSQL(index[1], err) >= 0))
+            continue;
+        LOGTRACE("KRNMgr", 1, "Cannot create an index of %s: %s", kEventTable,
+                 static_cast<const char*>(err));
     }
+    db->SetOptions(shown);
     db->Close();
     return db->OpenConnection(options, error, path, conn) < 0 ? -1 : 0;
 }

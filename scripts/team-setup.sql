@@ -86,7 +86,9 @@ CREATE TABLE IF NOT EXISTS Events (EvtUser varchar(40), EvtCategory varchar(255)
     EvtItemPath varchar(255));
 CREATE INDEX IF NOT EXISTS Events_User_Start ON Events (EvtUser, EvtStart);
 CREATE INDEX IF NOT EXISTS Events_Path_Start ON Events (EvtItemPath, EvtStart);
-CREATE INDEX IF NOT EXISTS Events_Start ON Events (EvtStart);
+-- The team report reads a range from this index alone (its columns are included).
+CREATE INDEX IF NOT EXISTS Events_Start ON Events (EvtStart)
+    INCLUDE (EvtUser, EvtCategory, EvtItemPath, EvtDuration_Sec, EvtRate, EvtLevel);
 
 -- Each tracker sees and changes only its own rows; a row it writes must carry its own name.
 ALTER TABLE Events ENABLE ROW LEVEL SECURITY;
