@@ -365,3 +365,8 @@ class CTrackerModel {
     std::unordered_map<const char*, const std::array<CTaskItem*, 3>*> m_internedIndex;
     bool m_indexValid = false;
 };
+
+// Reads the answer of the custom range prompt ("start<TAB>end"): 0 with the range, or a
+// negative number with a message for the user that says what was wrong. An end date without
+// a time means the end of that day.
+int ReadCustomRange(const char* answer, CHLXDateTime& start, CHLXDateTime& end, CTxt& problem);

@@ -138,24 +138,72 @@ int CTrackerModel::WriteLookback(int index) {
     return IniWriteTxt(kSection, "Lookback", text);
 }
 
+int ReadCustomRange(const char* answer, CHLXDateTime& start, CHLXDateTime& end, CTxt& problem) {
+    const std::string text = answer ? answer : "";
+    const size_t tab = text.find('\t');
+    const std::string part[2] = {text.substr(0, tab),
+                                 tab == std::string::npos ? std::string() : text.substr(tab + 1)};
+    CHLXDateTime value[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* what = i ? "End Date" : "Start Date";
+        std::string p = part[i];
+        p.erase(0, p.find_first_not_of(" \t"));
+        p.erase(p.find_last_not_of(" \t") + 1);
+        if (p.empty()) {
+            problem.Format(
+                "The %s is missing.\r\n\r\nWrite it as month/day/year, for example "
+                "12/10/2026 or 12/10/2026 17:30.",
+                what);
+            return -1;
+        }
+        // A text that is no date leaves the value empty; a date the calendar lacks is invalid.
+        const int rc = value[i].SetDT(p.c_str());
+        if (rc == -2) {
+            problem.Format("The time of the %s '%s' is not a time of day (00:00 to 23:59:59).",
+                           what, p.c_str());
+            return -2;
+        }
+        if (rc != 0 || !value[i].IsFilled() || !value[i].IsValid()) {
+            problem.Format(
+                "The %s '%s' is not a date.\r\n\r\nWrite it as month/day/year, for "
+                "example 12/10/2026 or 12/10/2026 17:30.",
+                what, p.c_str());
+            return -1;
+        }
+        // An end date without a time means the whole of that day.
+        if (i == 1 && p.find(':') == std::string::npos && CompareNoCase(p.c_str(), "now", 0) &&
+            CompareNoCase(p.c_str(), "nowest", 0))
+            value[i].SetTime(23, 59, 59);
+    }
+    if (value[1].GetDiffSecBig(&value[0]) > 0) {
+        CTxt a, b;
+        value[0].GetTxt(a, 17);
+        value[1].GetTxt(b, 17);
+        problem.Format("The End Date %s lies before the Start Date %s.",
+                       static_cast<const char*>(b), static_cast<const char*>(a));
+        return -3;
+    }
+    start = value[0];
+    end = value[1];
+    return 0;
+}
+
 int CTrackerModel::RangeCommand(int index) {
     if (index == RANGE_CUSTOM) {
         CTxt from, to, values;
         rangeStart.GetTxt(from, 17);
         rangeEnd.GetTxt(to, 17);
         values.Format("%s\t%s", static_cast<const char*>(from), static_cast<const char*>(to));
-        if (DoPrompt("Enter Custom Date Range", "Start Date:|20\tEnd Date:|20", values) != 0)
-            return 1;
-        std::string answer = static_cast<const char*>(values);
-        const size_t tab = answer.find('\t');
-        const std::string first = answer.substr(0, tab);
-        const std::string second =
-            tab == std::string::npos ? std::string() : answer.substr(tab + 1);
-        // A part that does not read as a date leaves that end of the range as it was.
-        CHLXDateTime s = rangeStart, e = rangeEnd, t = rangeStart;
-        if (t.SetDT(first.c_str()) == 0) s = t;
-        t = rangeEnd;
-        if (t.SetDT(second.c_str()) == 0) e = t;
+        CHLXDateTime s, e;
+        // Until both parts read as a range, or the user cancels: the prompt comes back with
+        // what was typed, after a message that says what was wrong.
+        for (;;) {
+            if (DoPrompt("Enter Custom Date Range", "Start Date:|20\tEnd Date:|20", values) != 0)
+                return 1;
+            CTxt problem;
+            if (ReadCustomRange(values, s, e, problem) == 0) break;
+            GetUiHost().MessageBox(problem, GetProgramTitle(), MB_OK | MB_ICONERROR);
+        }
         SetRangeAndCompute(RANGE_CUSTOM, &s, &e);
     } else {
         SetRangeAndCompute(index, nullptr, nullptr);

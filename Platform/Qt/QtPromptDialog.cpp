@@ -25,13 +25,26 @@ void ForceCase(QLineEdit* edit, bool upper) {
     });
 }
 
+// Room a field takes beside its text: frame, margins, a list's arrow.
+int FieldPadding(QWidget* field) {
+    const QFontMetrics metrics(field->font());
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        // QLineEdit's size hint is 17 'x' wide plus its padding.
+        return edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    return 2 * metrics.height();  // a list's frame and arrow
+}
+
 }  // namespace
 
 CQtPromptDialog::CQtPromptDialog(const CPromptRequest& request, QWidget* parent, QWidget* view)
     : QDialog(parent) {
     setWindowTitle(Utf8(request.title));
     auto* form = new QFormLayout(this);
-    const int charWidth = QFontMetrics(font()).averageCharWidth();
+    // A character is the width of "A" to "Z" over 26: wide enough for dates and digits, where
+    // the font's average width let the first digits scroll off.
+    const QFontMetrics metrics(font());
+    const int charWidth =
+        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) + 25) / 26;
     for (const CPromptField& f : request.fields) {
         QWidget* field;
         if (f.kind == PROMPT_LIST) {
@@ -48,7 +61,7 @@ CQtPromptDialog::CQtPromptDialog(const CPromptRequest& request, QWidget* parent,
                     QRegularExpression(QStringLiteral("[0-9]*")), edit));
             field = edit;
         }
-        if (f.width > 0) field->setMinimumWidth(f.width * charWidth);
+        if (f.width > 0) field->setMinimumWidth(f.width * charWidth + FieldPadding(field));
         form->addRow(Utf8(f.label), field);
         m_fields.push_back(field);
     }
@@ -61,6 +74,11 @@ CQtPromptDialog::CQtPromptDialog(const CPromptRequest& request, QWidget* parent,
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    // A long title widens the dialog instead of being cut: its text, and room for the
+    // title bar's buttons.
+    const int titleWidth = metrics.horizontalAdvance(windowTitle()) + 20 + 6 * metrics.height();
+    if (titleWidth > sizeHint().width()) setMinimumWidth(titleWidth);
 
     if (request.cx > 0 && request.cy > 0) resize(request.cx, request.cy);
     if (request.atView && view) {

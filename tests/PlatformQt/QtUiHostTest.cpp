@@ -139,6 +139,34 @@ TEST(QtUiHost, PromptFieldsDialog) {
     EXPECT_EQ(req.fields[0].value, "new");
 }
 
+// A field of 20 characters shows a date and time whole, from its first digit; a title wider
+// than the fields widens the dialog.
+TEST(QtUiHost, PromptFieldsFitTheirCharactersAndTheTitle) {
+    CQtUiHost host;
+    CPromptRequest req;
+    req.title = "Custom Range for the Totals of Every Item in the Window (Start and End)";
+    req.fields = {{"Start Date:", 20, PROMPT_EDIT, "1/01/1900 00:00:00", {}},
+                  {"End Date:", 20, PROMPT_EDIT, "12/31/2026 23:59:59", {}}};
+    bool checked = false;
+    WhenModalShown<CQtPromptDialog>([&](CQtPromptDialog* dlg) {
+        for (QWidget* w : dlg->Fields()) {
+            auto* edit = qobject_cast<QLineEdit*>(w);
+            ASSERT_TRUE(edit);
+            edit->end(false);
+            // Scrolled, the end would sit left of where the whole text ends.
+            const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            EXPECT_GE(cursor.center().x(), edit->fontMetrics().horizontalAdvance(edit->text()))
+                << edit->text().toStdString();
+            EXPECT_LE(cursor.right(), edit->width());
+        }
+        EXPECT_GT(dlg->width(), dlg->fontMetrics().horizontalAdvance(dlg->windowTitle()));
+        checked = true;
+        dlg->reject();
+    });
+    EXPECT_EQ(host.PromptFields(req), IDCANCEL);
+    EXPECT_TRUE(checked);
+}
+
 // Status texts and repaints from a worker reach their handlers on the GUI thread, in order.
 TEST(QtUiHost, StatusAndInvalidateQueuedToGuiThread) {
     CQtUiHost host;

@@ -141,6 +141,55 @@ TEST_F(Ranges, CustomRangeRoundTripsThroughLookback) {
     EXPECT_EQ(Lookback(), "13|03/01/2008 00:00:00|03/31/2008 23:59:59|");
 }
 
+TEST_F(Ranges, CustomRangeAnswersAreReadOrExplained) {
+    CFixedClock clock(LocalTime(2026, 12, 10, 9, 0, 0));
+    const struct {
+        const char* answer;
+        int rc;
+        const char* range;  // start - end, or the start of the message
+    } cases[] = {
+        {"12/10/2026\t12/10/2026", 0, "12/10/2026 00:00:00 - 12/10/2026 23:59:59"},
+        {" 12/1/2026 08:30 \t12/10/2026 17:00", 0, "12/01/2026 08:30:00 - 12/10/2026 17:00:00"},
+        {"today\ttoday", 0, "12/10/2026 00:00:00 - 12/10/2026 23:59:59"},
+        {"0\t12/10/2026", -1, "The Start Date '0' is not a date."},
+        {"12/1/2026\t000000", -1, "The End Date '000000' is not a date."},
+        {"2/30/2026\t3/1/2026", -1, "The Start Date '2/30/2026' is not a date."},
+        {"12/1/2026", -1, "The End Date is missing."},
+        {"12/1/2026 25:00\t12/2/2026", -2, "The time of the Start Date '12/1/2026 25:00'"},
+        {"12/10/2026\t12/1/2026", -3,
+         "The End Date 12/01/2026 23:59:59 lies before the Start Date 12/10/2026 00:00:00."},
+    };
+    for (const auto& c : cases) {
+        CHLXDateTime s, e;
+        CTxt problem;
+        const int rc = ReadCustomRange(c.answer, s, e, problem);
+        EXPECT_EQ(rc, c.rc) << c.answer;
+        const std::string got = rc == 0 ? Text17(s) + " - " + Text17(e) : std::string(problem);
+        EXPECT_EQ(got.rfind(c.range, 0), 0u) << c.answer << " gave " << got;
+    }
+}
+
+// A wrong answer is explained and the prompt comes back with what was typed; nothing wrong
+// is ever stored.
+TEST_F(Ranges, CustomRangePromptAsksAgainAfterAWrongAnswer) {
+    CFixedClock clock(LocalTime(2026, 12, 10, 9, 0, 0));
+    CScriptedUiHost ui;
+    CTrackerModel model;
+    ui.fieldsAnswers.push_back({IDOK, "0\t12/10/2026"});
+    ui.fieldsAnswers.push_back({IDOK, "12/10/2026\t12/10/2026"});
+    EXPECT_EQ(model.RangeCommand(CTrackerModel::RANGE_CUSTOM), 0);
+    ASSERT_EQ(ui.fieldsPrompts.size(), 2u);
+    EXPECT_EQ(ui.fieldsPrompts[1].fields[0].value, "0");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text.rfind("The Start Date '0' is not a date.", 0), 0u);
+    EXPECT_EQ(Lookback(), "13|12/10/2026 00:00:00|12/10/2026 23:59:59|");
+
+    // Cancelled after a wrong answer: the range stays as it was.
+    ui.fieldsAnswers.push_back({IDOK, "x\t"});
+    EXPECT_EQ(model.RangeCommand(CTrackerModel::RANGE_CUSTOM), 1);
+    EXPECT_EQ(Lookback(), "13|12/10/2026 00:00:00|12/10/2026 23:59:59|");
+}
+
 TEST_F(Ranges, LookbackReplaysFixedRangesFromToday) {
     CFixedClock clock(LocalTime(2008, 3, 12, 14, 30, 0));
     CTrackerModel model;
