@@ -4,12 +4,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
 
 // Reads n digits at text[at]; -1 when they are not all digits.
-int Digits(const std::string& text, size_t at, int n) {
+int Digits(std::string_view text, size_t at, int n) {
     if (at + static_cast<size_t>(n) > text.size()) return -1;
     int v = 0;
     for (int i = 0; i < n; ++i) {
@@ -77,7 +78,7 @@ std::string UtcBasicText(long long epoch) {
     return buf;
 }
 
-bool ParseTimeText(const std::string& text, long long& epoch) {
+bool ParseTimeText(std::string_view text, long long& epoch) {
     int y, mo, d, h, mi, s;
     size_t at;
     if (text.size() >= 15 && text[8] == 'T' && std::isdigit(static_cast<unsigned char>(text[4]))) {
@@ -122,10 +123,36 @@ bool ParseTimeText(const std::string& text, long long& epoch) {
 
 namespace {
 
-long OffsetAt(long long epoch) {
+long ZoneOffset(long long epoch) {
     const time_t tt = static_cast<time_t>(epoch);
     struct tm b;
     return localtime_r(&tt, &b) ? b.tm_gmtoff : 0;
+}
+
+// The zone's offset, remembered per quarter of an hour (offsets change on such boundaries):
+// an import asks for millions of instants that lie close together. The zone is checked by
+// name, so a test or a file that switches TZ is never answered from another zone.
+long OffsetAt(long long epoch) {
+    struct Slot {
+        long long bucket = -1;
+        long offset = 0;
+    };
+    thread_local Slot slots[1024];
+    thread_local std::string zone;
+    const char* tz = std::getenv("TZ");
+    if (zone != (tz ? tz : "\x01")) {
+        zone = tz ? tz : "\x01";
+        for (Slot& s : slots) s.bucket = -1;
+    }
+    const long long bucket = epoch >= 0 ? epoch / 900 : (epoch - 899) / 900;
+    Slot& slot = slots[static_cast<size_t>(bucket) & 1023];
+    if (slot.bucket != bucket) {
+        const long first = ZoneOffset(bucket * 900);
+        if (ZoneOffset(bucket * 900 + 899) != first) return ZoneOffset(epoch);
+        slot.bucket = bucket;
+        slot.offset = first;
+    }
+    return slot.offset;
 }
 
 // The wall-clock time of an instant read with a given offset.

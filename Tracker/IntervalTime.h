@@ -3,6 +3,7 @@
 // trackers keep UTC or an offset, so intervals cross this boundary as seconds since the epoch.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/DateTime/HLXDateTime.h"
@@ -19,7 +20,7 @@ std::string UtcBasicText(long long epoch);
 // Reads "2008-03-03T09:00:00+01:00", "...Z", "...+0100", "2008-03-03 09:00:00" (local),
 // "20080303T080000Z" and "20080303T090000" (local); fractions of a second are dropped.
 // false for anything else.
-bool ParseTimeText(const std::string& text, long long& epoch);
+bool ParseTimeText(std::string_view text, long long& epoch);
 
 // A stretch of an interval in local wall-clock times that keeps its real length.
 struct CLocalPiece {

@@ -122,11 +122,11 @@ bool ReadTimewarriorLine(const char* line, size_t length, CImportInterval& out) 
     while (end > p && (end[-1] == '\r' || end[-1] == ' ')) --end;
     if (end - p < 20 || std::strncmp(p, "inc ", 4) != 0) return false;
     p += 4;
-    if (!ParseTimeText(std::string(p, 16), out.start)) return false;
+    if (!ParseTimeText(std::string_view(p, 16), out.start)) return false;
     p += 16;
     out.end = -1;
     if (end - p >= 19 && std::strncmp(p, " - ", 3) == 0) {
-        if (!ParseTimeText(std::string(p + 3, 16), out.end)) return false;
+        if (!ParseTimeText(std::string_view(p + 3, 16), out.end)) return false;
         p += 19;
     }
     while (p < end && *p == ' ') ++p;

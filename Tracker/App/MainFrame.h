@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "Tracker/App/ChartsWindow.h"
 #include "Tracker/App/ExportImportDialogs.h"
 #include "Tracker/App/RecentFileList.h"
 
@@ -91,6 +92,8 @@ class CMainFrame : public QMainWindow {
     std::function<QString(bool save, const QString& start)> chooseFile;
     // What File > Export and File > Import ask; replaced in tests.
     CExportImportChoices exportImportChoices;
+    // The charts window once View > Charts has opened it, else null.
+    CChartsWindow* Charts() const { return m_charts; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -132,6 +135,7 @@ class CMainFrame : public QMainWindow {
     std::vector<QAction*> m_recentActions;
     QMenu* m_viewMenu = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QPointer<CChartsWindow> m_charts;  // View > Charts, made on first use
     std::map<int, QAction*> m_actions;
     CRecentFileList m_recent{6};
     QPrinter* m_printer = nullptr;

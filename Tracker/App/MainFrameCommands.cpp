@@ -11,6 +11,7 @@
 #include "Core/Runtime/Launch.h"
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
+#include "Tracker/App/ChartsWindow.h"
 #include "Tracker/App/CommandIds.h"
 #include "Tracker/App/EditItemDlg.h"
 #include "Tracker/App/ExportImportDialogs.h"
@@ -85,11 +86,18 @@ void CMainFrame::OnCommand(int id) {
         case ID_VIEW_DATABASE:
             model.ViewDatabase();
             break;
+        case ID_VIEW_CHARTS:
+            if (!m_charts) m_charts = new CChartsWindow(model, this);
+            m_charts->Refresh();
+            m_charts->show();
+            m_charts->raise();
+            break;
         case ID_FILE_EXPORT:
             RunExportDialog(this, model, exportImportChoices);
             break;
         case ID_FILE_IMPORT:
             RunImportDialog(this, model, exportImportChoices);
+            if (m_charts) m_charts->Refresh();
             RefreshView();
             break;
         case ID_PREFERENCES: {
@@ -181,6 +189,7 @@ void CMainFrame::OnEditItem() {
 
 void CMainFrame::OnItemCommand(int id) {
     Model().DispatchCommand(id, nullptr);
+    if (m_charts && id >= ID_RANGE_FIRST && id <= ID_RANGE_LAST) m_charts->Refresh();
 }
 
 // ---- Summary report, About ----

@@ -94,6 +94,8 @@ void CMainFrame::CreateMenus() {
     toolbar->setChecked(true);
     statusbar->setCheckable(true);
     statusbar->setChecked(true);
+    AddCommand(m_viewMenu, ID_VIEW_CHARTS, "&Charts\tCtrl+G")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     m_viewMenu->addSeparator();
     CTxt name;
     for (int i = 0; i <= CTrackerModel::RANGE_CUSTOM; ++i) {
