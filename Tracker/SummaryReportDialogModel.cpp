@@ -41,6 +41,7 @@ void CSummaryReportDialogModel::Open() {
     rangeIndex = index >= 0 && index < GetRangeCount() ? index : -1;
     startText = get(9);
     endText = get(10);
+    chartPage = box(11);
     Preview();
 }
 
@@ -68,5 +69,7 @@ int CSummaryReportDialogModel::Run() {
                 loginLogout ? 1 : 0, categoryTotals ? 1 : 0, branchTotals ? 1 : 0,
                 subBranchTotals ? 1 : 0, rangeIndex, static_cast<const char*>(startText),
                 static_cast<const char*>(endText));
+    // The chart page's field only when on, so the setting stays as it was for everyone else.
+    if (chartPage) text += "1|";
     return IniWriteTxt(kSection, kKey, text) ? 0 : -1;
 }

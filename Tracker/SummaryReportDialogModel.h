@@ -2,7 +2,8 @@
 // CSummaryReportDialogModel: what the "Create Summary Report" dialog shows and does, kept
 // apart from the toolkit. The dialog mirrors these fields in its controls, calls SelectRange
 // when the range list changes and Run on "Run &Report"; ReportParameter holds the choices
-// between runs as "charges|user|category|login|catTotals|branchTotals|subTotals|range|from|to|".
+// between runs as
+// "charges|user|category|login|catTotals|branchTotals|subTotals|range|from|to|chart|".
 
 #include "Core/Text/Txt.h"
 
@@ -16,6 +17,8 @@ class CSummaryReportDialogModel {
     int charges = 0, user = 0, category = 0, loginLogout = 0;
     // Summaries:
     int categoryTotals = 0, branchTotals = 0, subBranchTotals = 0;
+    // A first page with the charts (field 11).
+    int chartPage = 0;
     // Position in the range list (the range index 0-13), -1 when nothing is selected.
     int rangeIndex = -1;
     // The two edits and whether the user may change them (only for a custom range).

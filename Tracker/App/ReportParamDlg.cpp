@@ -48,6 +48,8 @@ CReportParamDlg::CReportParamDlg(CTrackerModel& model, QWidget* parent)
     summaryRow->addWidget(branchTotals);
     summaryRow->addWidget(subBranchTotals);
     layout->addWidget(summaries);
+    chartPage = new QCheckBox(QStringLiteral("Chart page first (hours per day, shares)"), this);
+    layout->addWidget(chartPage);
 
     auto* dates = new QGroupBox(QStringLiteral("Summaries to Include in Report"), this);
     auto* dateForm = new QFormLayout(dates);
@@ -80,7 +82,7 @@ CReportParamDlg::CReportParamDlg(CTrackerModel& model, QWidget* parent)
         {categoryColumn, m_data.category},         {userColumn, m_data.user},
         {loginColumn, m_data.loginLogout},         {chargesColumn, m_data.charges},
         {categoryTotals, m_data.categoryTotals},   {branchTotals, m_data.branchTotals},
-        {subBranchTotals, m_data.subBranchTotals},
+        {subBranchTotals, m_data.subBranchTotals}, {chartPage, m_data.chartPage},
     };
     for (const auto& b : boxes) b.box->setChecked(b.value == 1);
     range->setCurrentIndex(m_data.rangeIndex);
@@ -107,6 +109,7 @@ void CReportParamDlg::ShowDates() {
 
 int CReportParamDlg::OnRun() {
     m_data.category = categoryColumn->isChecked();
+    m_data.chartPage = chartPage->isChecked();
     m_data.user = userColumn->isChecked();
     m_data.loginLogout = loginColumn->isChecked();
     m_data.charges = chargesColumn->isChecked();
