@@ -15,6 +15,7 @@
 #include "Database/DbCond.h"
 #include "Database/DbMgr.h"
 #include "Database/DbRecordSet.h"
+#include "Tracker/ChartPage.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -162,6 +163,7 @@ int CSummaryReport::RunOnce(const char* reportName, CTxt& err, int addedBuiltIn)
                                                                : "Reports/Summary_%s.fpg",
                 static_cast<const char*>(stamp));
     if (engine.Run(array ? nullptr : &rs, file, 0, err, 1) < 0) return -3;
+    if (ChartPageWanted() && AddChartPage(file, err) < 0) return -3;
     lastPageFile = file;
     StartViewer(file);
     return 0;
@@ -187,4 +189,32 @@ void CSummaryReport::StartViewer(const char* pageFile) {
         if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
     }
     if (launch) launch({FindViewer(dir), path});
+}
+
+bool CSummaryReport::ChartPageWanted() const {
+    // Field 11 of ReportParameter.
+    char field[16];
+    return strfld(m_model.reportParameter, '|', 11, 11, field, sizeof field) > 0 &&
+           atoi(field) == 1;
+}
+
+int CSummaryReport::AddChartPage(const char* pageFile, CTxt& err) {
+    CHLXDateTime from, to;
+    char field[64];
+    if (strfld(m_model.reportParameter, '|', 9, 9, field, sizeof field) > 0) from.SetDT(field);
+    if (strfld(m_model.reportParameter, '|', 10, 10, field, sizeof field) > 0) to.SetDT(field);
+    CHLXDateTime now;
+    now.SetNow();
+    CChartData data;
+    BuildChartData(m_model, from, to, now, data);
+    std::string title = "Time at a glance";
+    CTxt text;
+    if (from.IsFilled()) title += " from " + std::string(from.GetTxt(text, 12) > 0 ? text : "");
+    if (to.IsFilled()) title += " to " + std::string(to.GetTxt(text, 12) > 0 ? text : "");
+    std::string why;
+    if (InsertChartPage(pageFile, ChartPageLines(data, title), why) < 0) {
+        err = why.c_str();
+        return -1;
+    }
+    return 0;
 }

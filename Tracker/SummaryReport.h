@@ -62,6 +62,10 @@ class CSummaryReport : public CReportOwner {
                           int flag) override;
 
     CReportEngine engine;
+    // Whether ReportParameter asks for the chart page (its field 11), which AddChartPage puts
+    // in front of the page file's first page. 0, -1 with the reason.
+    bool ChartPageWanted() const;
+    int AddChartPage(const char* pageFile, CTxt& err);
     CTxt lastPageFile;  // the page file of the last successful run
 
   private:

@@ -48,6 +48,7 @@ void CSummaryReportDialogModel::Open() {
     ETeamGroup group = ETeamGroup::User;
     ParseTeamGroup(by, group);
     teamBy = static_cast<int>(group);
+    chartPage = box(11);
     Preview();
 }
 
@@ -75,6 +76,8 @@ int CSummaryReportDialogModel::Run() {
                 loginLogout ? 1 : 0, categoryTotals ? 1 : 0, branchTotals ? 1 : 0,
                 subBranchTotals ? 1 : 0, rangeIndex, static_cast<const char*>(startText),
                 static_cast<const char*>(endText));
+    // The chart page's field only when on, so the setting stays as it was for everyone else.
+    if (chartPage) text += "1|";
     const bool written =
         IniWriteTxt(kSection, kKey, text) &&
         IniWriteYesNo(kSection, "TeamReport", teamReport ? 1 : 0) &&

@@ -4,7 +4,7 @@
 // TeamReportBy), which uses the range and none of the check boxes. The dialog mirrors these fields
 // in its controls, calls SelectRange when the range list changes and Run on "Run &Report";
 // ReportParameter holds the choices between runs as
-// "charges|user|category|login|catTotals|branchTotals|subTotals|range|from|to|".
+// "charges|user|category|login|catTotals|branchTotals|subTotals|range|from|to|chart|" (chart only when on).
 
 #include "Core/Text/Txt.h"
 
@@ -21,6 +21,8 @@ class CSummaryReportDialogModel {
     // The report: 0 the summary report, 1 the team summary grouped by teamBy (ETeamGroup).
     int teamReport = 0;
     int teamBy = 0;
+    // A first page with the charts (field 11).
+    int chartPage = 0;
     // Position in the range list (the range index 0-13), -1 when nothing is selected.
     int rangeIndex = -1;
     // The two edits and whether the user may change them (only for a custom range).

@@ -59,6 +59,8 @@ CReportParamDlg::CReportParamDlg(CTrackerModel& model, QWidget* parent)
     summaryRow->addWidget(branchTotals);
     summaryRow->addWidget(subBranchTotals);
     layout->addWidget(summaries);
+    chartPage = new QCheckBox(QStringLiteral("Chart page first (hours per day, shares)"), this);
+    layout->addWidget(chartPage);
 
     auto* dates = new QGroupBox(QStringLiteral("Summaries to Include in Report"), this);
     auto* dateForm = new QFormLayout(dates);
@@ -91,7 +93,7 @@ CReportParamDlg::CReportParamDlg(CTrackerModel& model, QWidget* parent)
         {categoryColumn, m_data.category},         {userColumn, m_data.user},
         {loginColumn, m_data.loginLogout},         {chargesColumn, m_data.charges},
         {categoryTotals, m_data.categoryTotals},   {branchTotals, m_data.branchTotals},
-        {subBranchTotals, m_data.subBranchTotals},
+        {subBranchTotals, m_data.subBranchTotals}, {chartPage, m_data.chartPage},
     };
     for (const auto& b : boxes) b.box->setChecked(b.value == 1);
     reportKind->setCurrentIndex(m_data.teamReport ? 1 : 0);
@@ -130,6 +132,7 @@ void CReportParamDlg::ShowKind() {
 
 int CReportParamDlg::OnRun() {
     m_data.category = categoryColumn->isChecked();
+    m_data.chartPage = chartPage->isChecked();
     m_data.user = userColumn->isChecked();
     m_data.loginLogout = loginColumn->isChecked();
     m_data.charges = chargesColumn->isChecked();

@@ -32,6 +32,7 @@ class CReportParamDlg : public QDialog {
     QCheckBox* categoryTotals;
     QCheckBox* branchTotals;
     QCheckBox* subBranchTotals;
+    QCheckBox* chartPage;
     QComboBox* range;
     QLineEdit* startEdit;
     QLineEdit* endEdit;

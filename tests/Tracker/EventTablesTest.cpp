@@ -14,6 +14,8 @@
 #include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/Ini.h"
 #include "Database/DbMgr.h"
+#include "Tracker/ImportReaders.h"
+#include "Tracker/IntervalImport.h"
 #include "Tracker/TaskDocument.h"
 #include "tests/Tracker/EventTablesSupport.h"
 #include "tests/support/TestSupport.h"
@@ -265,6 +267,51 @@ TEST_F(EventTablesTest, PostgresTableHoldsTheSameEvents) {
                          "EvtCategory IS NULL AND EvtEnd IS NULL AND EvtRate IS NULL AND "
                          "EvtDuration_Sec = 0 AND EvtLevel = 0"),
               "3");
+}
+
+}  // namespace
+
+namespace {
+
+// Imported intervals reach the local table and the server table with the history, the earlier
+// one placed before the session's Login in the history and none of them twice on a second run.
+TEST_F(EventTablesTest, ImportedIntervalsReachBothTables) {
+    PgSource pg;
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
+    IniWriteTxt("KRNMgr", "DBConn", pg.Conn().c_str());
+    ASSERT_EQ(Open("A.krn"), 1);
+    WriteFileText(home.File("in.json"),
+                  "[{\"item\": \"Garden/Roses\", \"start\": \"2008-03-02T10:00:00-05:00\", "
+                  "\"end\": \"2008-03-02T11:00:00-05:00\"},"
+                  " {\"item\": \"Work/Project1\", \"start\": \"2008-03-03T08:00:00-05:00\", "
+                  "\"end\": \"2008-03-03T08:30:00-05:00\", \"user\": \"anna\"}]");
+    for (int run = 0; run < 2; ++run) {
+        CImportSource source;
+        std::string why;
+        ASSERT_EQ(ReadImportSource(EImportFormat::Json, home.File("in.json"), "", source, why), 0);
+        CImportReport report;
+        CTxt error;
+        ASSERT_EQ(ImportIntervals(doc->model, source.intervals, {}, report, error), 0)
+            << static_cast<const char*>(error);
+        EXPECT_EQ(report.added, run == 0 ? 2 : 0);
+    }
+    doc.reset();
+
+    const std::vector<EventRow> history = HistoryRows(home.File("A.csv"));
+    ASSERT_EQ(history.size(), 4u);  // the two intervals, then Login and Logout
+    EXPECT_EQ(history[0][10], "Garden/Roses/");
+    EXPECT_EQ(history[1][0], "anna");
+    EXPECT_EQ(history[2][10], "Login");
+    CDbMgr local, server;
+    ASSERT_TRUE(OpenDb(local, home.File("A.sqlite"), false));
+    ASSERT_TRUE(OpenDb(server, pg.Conn(), true));
+    EXPECT_EQ(QueryValue(local, "SELECT count(*) FROM Events WHERE ItemPath = 'Garden/Roses/'"),
+              "1");
+    EXPECT_EQ(QueryValue(server,
+                         "SELECT count(*) FROM Events WHERE EvtItemPath IN ('Garden/Roses/', "
+                         "'Work/Project1/') AND EvtDuration_Sec IN (3600, 1800)"),
+              "2");
 }
 
 }  // namespace

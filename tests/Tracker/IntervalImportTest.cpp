@@ -230,3 +230,27 @@ TEST(TimewarriorLine, ReadsTheDataFileForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file in the KDE tracker's storage form: VTODOs with RELATED-TO for subtasks, VEVENTs in a
+// named zone (over the change to summer time) or in UTC with a DURATION, and an all-day entry
+// that is no interval.
+TEST_F(IntervalImportTest, KdeTrackerCalendarGivesItsDurations) {
+    CScopedTimeZone utc("UTC");  // the file's zone, not the process's, decides
+    CImportSource source;
+    std::string why;
+    ASSERT_EQ(ReadImportSource(EImportFormat::ICal,
+                               CHRONOTALLY_TEST_DATA "/import/ktimetracker.ics", "", source, why),
+              0)
+        << why;
+    ASSERT_EQ(source.intervals.size(), 2u);
+    EXPECT_EQ(source.problems.size(), 1u);  // the all-day entry
+    EXPECT_EQ(source.intervals[0].path, (std::vector<std::string>{"Kunden Ü", "Angebot, Entwurf"}));
+    EXPECT_EQ(source.intervals[0].end - source.intervals[0].start, 14400);  // as the file says
+    EXPECT_EQ(source.intervals[0].start, 1711836000);                       // 22:00 UTC
+    EXPECT_EQ(source.intervals[1].path, (std::vector<std::string>{"Kunden Ü"}));
+    EXPECT_EQ(source.intervals[1].end - source.intervals[1].start, 5400);
+}
+
+}  // namespace

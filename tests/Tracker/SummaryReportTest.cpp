@@ -1,6 +1,7 @@
 // The summary report: the built-in definition, the rows of a fixed history in a date range,
 // the page file against a golden copy, the viewer's start, and the failures that write nothing.
 
+#include "Tracker/ChartData.h"
 #include "Tracker/SummaryReport.h"
 
 #include <sys/stat.h>
@@ -173,3 +174,35 @@ TEST_F(SummaryReportTest, ViewerBesideTheProgramComesFirst) {
 }
 
 }  // namespace
+
+// Asked for in ReportParameter, the chart page comes first: the day bars and the shares in the
+// page file's own mark-up, one rectangle per category and day with time.
+TEST_F(SummaryReportTest, ChartPageComesFirstWhenAskedFor) {
+    Connect();
+    ASSERT_EQ(Run(), 0) << err;
+    const std::string plain = ReadFileText(home.File("Reports/Summary_20080303_090000.fpg"));
+    EXPECT_EQ(plain.find("Hours per day"), std::string::npos);
+
+    IniWriteTxt("KRNMgr", "ReportParameter", "1|0|1|1|1|1|0|12|||1|");
+    ASSERT_EQ(report->ViewSummaryReport(), 0);
+    const std::string page = ReadFileText(home.File("Reports/Summary_20080303_090000.fpg"));
+    const size_t chart = page.find("Hours per day"), firstBreak = page.find("@NEWPAGE@");
+    ASSERT_NE(chart, std::string::npos) << page.substr(0, 2000);
+    EXPECT_LT(chart, firstBreak);
+    EXPECT_EQ(page.rfind("<FontDefault", 0), 0u);
+    if (const char* dir = std::getenv("CHRONOTALLY_SHOT_DIR"))
+        WriteFileText(std::string(dir) + "/chart-page.fpg", page);
+    CHLXDateTime none, now;
+    now.SetNow();
+    CChartData data;
+    BuildChartData(*model, none, none, now, data);
+    size_t segments = 0;
+    for (const auto& day : data.daySeconds)
+        for (const long long s : day) segments += s > 0 ? 1 : 0;
+    size_t rects = 0;
+    for (size_t at = page.find("<Rect,"); at < firstBreak; at = page.find("<Rect,", at + 1))
+        ++rects;
+    EXPECT_EQ(rects, segments + data.categories.size());  // bars, then one share bar each
+    for (const CChartCategory& c : data.categories)
+        EXPECT_NE(page.find(c.name + "<br></B>"), std::string::npos) << c.name;
+}
