@@ -142,6 +142,9 @@ void CMainFrame::CreateStatusBar() {
     m_progressPane->setFixedWidth(
         m_progressPane->fontMetrics().horizontalAdvance(QStringLiteral("PROGxxxxxxxxxxxxxxxxxxx")));
     m_rangePane = new QLabel(this);
+    // In a narrow window the message gives way: the range of the totals stays readable.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_message->setMinimumWidth(m_message->fontMetrics().horizontalAdvance(QStringLiteral("Ready")));
     statusBar()->addWidget(m_message, 1);
     statusBar()->addPermanentWidget(m_rangePane);
     statusBar()->addPermanentWidget(m_progressPane);
