@@ -107,14 +107,16 @@ void CMainFrame::RefreshView() {
 void CMainFrame::UpdateRangePane() {
     if (!m_rangePane) return;
     CTrackerModel& m = Model();
-    CTxt from, to;
-    // Whole days by their dates; a custom range with times shows them.
+    // Whole days by their dates (short, so the pane fits the default window); a custom range
+    // with times shows them.
     const bool wholeDays = m.rangeStart.GetTime() == 0 && m.rangeEnd.GetTime() == 235959;
-    m.rangeStart.GetTxt(from, wholeDays ? 6 : 13);
-    m.rangeEnd.GetTxt(to, wholeDays ? 6 : 13);
-    const QString dates =
-        QStringLiteral("%1 - %2").arg(QString::fromUtf8(static_cast<const char*>(from)),
-                                      QString::fromUtf8(static_cast<const char*>(to)));
+    CTxt from, to, fullFrom, fullTo;
+    m.rangeStart.GetTxt(from, wholeDays ? 4 : 13);
+    m.rangeEnd.GetTxt(to, wholeDays ? 4 : 13);
+    m.rangeStart.GetTxt(fullFrom, 17);
+    m.rangeEnd.GetTxt(fullTo, 17);
+    const QString dates = QStringLiteral("%1 - %2").arg(QString::fromUtf8(from.GetData()),
+                                                        QString::fromUtf8(to.GetData()));
     if (dates == m_rangeShown && !m_rangePane->text().isEmpty()) return;
     m_rangeShown = dates;
     int index = CTrackerModel::RANGE_TODAY;
@@ -122,8 +124,11 @@ void CMainFrame::UpdateRangePane() {
         if (m.IsCurrentRange(i)) index = i;
     CTxt name;
     CTrackerModel::GetRangeName(index, name);
-    m_rangePane->setText(QStringLiteral("Totals: %1 (%2)")
-                             .arg(QString::fromUtf8(static_cast<const char*>(name)), dates));
+    m_rangePane->setText(QStringLiteral("%1: %2").arg(QString::fromUtf8(name.GetData()), dates));
+    m_rangePane->setToolTip(QStringLiteral("The totals are for %1: %2 to %3")
+                                .arg(QString::fromUtf8(name.GetData()),
+                                     QString::fromUtf8(fullFrom.GetData()),
+                                     QString::fromUtf8(fullTo.GetData())));
 }
 
 void CMainFrame::SetCaption(const char* caption) {

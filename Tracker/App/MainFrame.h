@@ -76,7 +76,7 @@ class CMainFrame : public QMainWindow {
     void UpdatePanes();
     QLabel* MessagePane() const { return m_message; }
     QLabel* ProgressPane() const { return m_progressPane; }
-    // The pane that names the range the totals are for ("Totals: This Week (12/7/2026 - ...)").
+    // The pane that names the range the totals are for ("This Week: 12/7/26 - 12/8/26").
     QLabel* RangePane() const { return m_rangePane; }
     QProgressBar* ProgressBar() const { return m_progressBar; }
 

@@ -180,14 +180,16 @@ TEST_F(KRNMgrMainFrame, RangeCommandsAndCheckMarks) {
 
 // The status bar names the range the totals are for, after every range command.
 TEST_F(KRNMgrMainFrame, StatusBarNamesTheRangeOfTheTotals) {
-    EXPECT_EQ(Frame().RangePane()->text(), "Totals: This Week (3/3/2008 - 3/4/2008)");
+    EXPECT_EQ(Frame().RangePane()->text(), "This Week: 3/3/08 - 3/4/08");
     Frame().Action(ID_RANGE_FIRST + 7)->trigger();
-    EXPECT_EQ(Frame().RangePane()->text(), "Totals: Prev Month (2/1/2008 - 2/29/2008)");
+    EXPECT_EQ(Frame().RangePane()->text(), "Prev Month: 2/1/08 - 2/29/08");
     EXPECT_TRUE(Frame().RangePane()->isVisible());
+    EXPECT_EQ(Frame().RangePane()->toolTip(),
+              "The totals are for Prev Month: 02/01/2008 00:00:00 to 02/29/2008 23:59:59");
     ui.fieldsAnswers.push_back({IDOK, "3/1/2008 08:30\t3/2/2008"});
     Frame().Action(ID_RANGE_LAST)->trigger();
     EXPECT_EQ(Frame().RangePane()->text(),
-              "Totals: Custom Date Range (03/01/2008 08:30 - 03/02/2008 23:59)");
+              "Custom Date Range: 03/01/2008 08:30 - 03/02/2008 23:59");
 }
 
 // "Show Events in current Range" writes Events.txt for the item under the last mouse point
