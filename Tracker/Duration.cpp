@@ -1,5 +1,7 @@
 #include "Tracker/Duration.h"
 
+#include <cstdlib>
+
 #include "Core/Text/Txt.h"
 
 int FormatDuration(CTxt& out, int s) {
@@ -10,5 +12,11 @@ int FormatDuration(CTxt& out, int s) {
     // The day count is taken in single precision, as the history has always shown it.
     const float q = static_cast<float>(s) * (1.0f / 86400.0f);
     if (q > 1.0f) out.Format("%.2fDays", static_cast<double>(q));
+    return r;
+}
+
+int FormatShownDuration(CTxt& out, int s, bool inHours) {
+    const int r = FormatDuration(out, s);
+    if (inHours) out.Format("%d:%02d", s / 3600, std::abs(s % 3600) / 60);
     return r;
 }

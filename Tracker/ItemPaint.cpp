@@ -133,7 +133,8 @@ int GetDisplayText(const CTaskItem* item, CTxt& out) {
     }
 
     CTxt shown;
-    if (FormatDuration(shown, item->totalSeconds + item->currentSeconds) == 0) {
+    if (FormatShownDuration(shown, item->totalSeconds + item->currentSeconds,
+                            model && model->totalsInHours) == 0) {
         out = name;
     } else if (!(item->flags & ITEM_ACTIVE)) {
         out.Format("%s [%s]", static_cast<const char*>(name), static_cast<const char*>(shown));

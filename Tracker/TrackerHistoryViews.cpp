@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/FileInfo.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Launch.h"
@@ -15,8 +16,10 @@
 namespace {
 
 // Copies from to copy and opens the copy; a failing copy shows the "occupied" message made of
-// what ("History file", "History Database").
-int ShowCopy(const char* from, const char* copy, const char* what) {
+// what ("History file", "History Database"). Without a program for mimeType the user is told
+// so, with where the copy is.
+int ShowCopy(const char* from, const char* copy, const char* what, const char* mimeType,
+             const char* kind) {
     errno = 0;
     int rc = CopyFileData(from, copy);
     if (rc < 0) {
@@ -26,6 +29,15 @@ int ShowCopy(const char* from, const char* copy, const char* what) {
             "%s '%s' is occupied\r\n\r\nClose the previoius History View\r\n\r\n(Error %d, %s)",
             what, copy, rc, strerror(err));
         GetUiHost().MessageBox(text, GetProgramTitle(), MB_OK | MB_ICONERROR);
+    } else if (HasFileOpener(mimeType) == 0) {
+        CTxt text;
+        text.Format(
+            "No program is set to open %s files, so the %s cannot be shown.\r\n\r\n"
+            "Its copy is '%s/%s'. Choose a program for %s files in your file manager, "
+            "or with: xdg-mime default <program>.desktop %s",
+            kind, what, GetAppDir(), copy, kind, mimeType);
+        GetUiHost().MessageBox(text, GetProgramTitle(), MB_OK | MB_ICONINFORMATION);
+        rc = -1;
     } else {
         rc = LaunchCmd(copy, 1);
     }
@@ -38,7 +50,7 @@ int ShowCopy(const char* from, const char* copy, const char* what) {
 int CTrackerModel::ViewHistory() {
     CTxt path;
     GetHistoryPath(path);
-    return ShowCopy(path, "History.csv", "History file");
+    return ShowCopy(path, "History.csv", "History file", "text/csv", "CSV");
 }
 
 int CTrackerModel::ViewDatabase() {
@@ -60,5 +72,6 @@ int CTrackerModel::ViewDatabase() {
     // A log left beside an earlier copy would be replayed into the new one.
     DeleteFileForce("History.sqlite-wal", 1);
     DeleteFileForce("History.sqlite-shm", 1);
-    return ShowCopy(path, "History.sqlite", "History Database");
+    return ShowCopy(path, "History.sqlite", "History Database", "application/vnd.sqlite3",
+                    "SQLite");
 }

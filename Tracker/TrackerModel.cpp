@@ -88,6 +88,16 @@ void CTrackerModel::ReadSettings() {
     colWidth0 = IniReadFloat(s, "ColWidth0", 33.0f);
     colWidth1 = IniReadFloat(s, "ColWidth1", 33.0f);
     maxTipEvents = IniReadInt(s, "MaxTTEvents", 20);
+    // Hours for a new installation; one that already worked with a document keeps the days
+    // it knows until the user chooses.
+    std::string totalsIn;
+    if (!IniFindValue(s, "TotalsIn", totalsIn, nullptr)) {
+        std::string current;
+        totalsIn =
+            IniFindValue(s, "CurrFile", current, nullptr) && !current.empty() ? "Days" : "Hours";
+    }
+    totalsInHours = CompareNoCase(totalsIn.c_str(), "Days", 0) != 0;
+    IniWriteTxt(s, "TotalsIn", totalsInHours ? "Hours" : "Days");
 }
 
 void CTrackerModel::Clear() {

@@ -103,7 +103,8 @@ class CTrackerModel {
     CTaskItem* hotItem = nullptr;     // item last highlighted by the mouse
     int clientWidth = 0, clientHeight = 0;
     int originX = 0, originY = 0;
-    int maxTipEvents = 20;                       // MaxTTEvents
+    int maxTipEvents = 20;  // MaxTTEvents
+    int totalsInHours = 1;  // TotalsIn: totals shown as "h:mm" ("Hours") or in days ("Days")
     float colWidth0 = 33.0f, colWidth1 = 33.0f;  // percent of the width
     unsigned flags = TRK_ROUND_BOXES;            // TRK_*
     POINT lastPoint;                             // last mouse position given to DispatchCommand

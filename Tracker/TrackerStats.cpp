@@ -489,7 +489,7 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
     for (auto it = listed.begin(); it != shownEnd; ++it) {
         ++n;
         const CTaskEvent* e = EventAt(events, *it);
-        FormatDuration(duration, e->durationSeconds);
+        FormatShownDuration(duration, e->durationSeconds, totalsInHours);
         e->start.GetTxt(from, 17);
         e->end.GetTxt(to, 17);
         line.Format("%03d. (%9.9s) %s -> %s (%s)\r\n", n, static_cast<const char*>(duration),
@@ -507,7 +507,7 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
         const int running = active->start.GetDiffSec(nullptr);
         CTxt activePath;
         active->GetItemPath(activePath);
-        FormatDuration(duration, running);
+        FormatShownDuration(duration, running, totalsInHours);
         item->start.GetTxt(from, 17);
         line.Format("     (%9.9s) %s -> -----IN PROGRESS----(%s)\r\n",
                     static_cast<const char*>(duration), static_cast<const char*>(from),
@@ -523,10 +523,14 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
     const double charge = item->GetCharge(totalSeconds);
     if (charge > 0) chargeText.Format(" Charge=%.2f$", charge);
     if (n > 0) {
-        FormatDuration(duration, totalSeconds);
-        line.Format("     (%9.9s) Total %4d Events (%s)%s%s", static_cast<const char*>(duration), n,
-                    static_cast<const char*>(path), static_cast<const char*>(rateText),
-                    static_cast<const char*>(chargeText));
+        FormatShownDuration(duration, totalSeconds, totalsInHours);
+        // With events skipped the time is that of the listed ones alone: say so.
+        CTxt only;
+        if (limited && n >= maxTipEvents)
+            only.Format(", time of the %d listed only", maxTipEvents - 1);
+        line.Format("     (%9.9s) Total %4d Events%s (%s)%s%s", static_cast<const char*>(duration),
+                    n, static_cast<const char*>(only), static_cast<const char*>(path),
+                    static_cast<const char*>(rateText), static_cast<const char*>(chargeText));
     } else {
         line.Format("No Events found - (%s)%s%s", static_cast<const char*>(path),
                     static_cast<const char*>(rateText), static_cast<const char*>(chargeText));

@@ -1,5 +1,6 @@
 #include "Core/Runtime/Launch.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -239,4 +240,34 @@ int LaunchBrowser(const char* target, int wait) {
     else
         ReapLater(pid);
     return 0;
+}
+
+int HasFileOpener(const char* mimeType) {
+    int pipeFd[2];
+    if (!mimeType || pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipeFd[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::string type = mimeType;
+    std::string args[] = {"xdg-mime", "query", "default", type};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "xdg-mime", &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipeFd[1]);
+    std::string out;
+    if (rc == 0) {
+        char buf[256];
+        ssize_t n;
+        while ((n = read(pipeFd[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) out.append(buf, static_cast<size_t>(n));
+    }
+    close(pipeFd[0]);
+    if (rc != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return out.find(".desktop") != std::string::npos ? 1 : 0;
 }

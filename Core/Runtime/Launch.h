@@ -32,6 +32,10 @@ int LaunchCmd(const char* cmd, int showErrors);
 // 1. On failure the launch error as LaunchCmd, -(errno).
 int LaunchArgs(const std::vector<std::string>& argv, int wait, int showErrors);
 
+// Whether the desktop names a program to open files of mimeType ("text/csv"): 1 yes, 0 none
+// (xdg-mime answers with no entry), -1 when that cannot be asked (no xdg-mime).
+int HasFileOpener(const char* mimeType);
+
 // Opens target in the web browser: the setting INTERNET/Browser (when its first word names no
 // program: the first entry of $BROWSER without its "%s"-style placeholders, else "xdg-open";
 // written back). The browser words and target as one argument form the command, logged as

@@ -9,6 +9,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
+
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -202,6 +205,22 @@ bool CKRNMgrView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+QPoint CKRNMgrView::TipPlace(QPoint mouse, QSize size) const {
+    // Below the mouse, kept on its screen: moved left at the right edge, above the mouse at
+    // the bottom, and never past the top or left edge.
+    QPoint at = mouse + QPoint(0, 20);
+    const QScreen* screen = QGuiApplication::screenAt(mouse);
+    if (!screen) screen = this->screen();
+    if (!screen) return at;
+    const QRect area = screen->availableGeometry();
+    if (at.x() + size.width() > area.right() + 1) at.setX(area.right() + 1 - size.width());
+    if (at.y() + size.height() > area.bottom() + 1) at.setY(mouse.y() - 4 - size.height());
+    if (at.y() + size.height() > area.bottom() + 1) at.setY(area.bottom() + 1 - size.height());
+    at.setX(std::max(at.x(), area.left()));
+    at.setY(std::max(at.y(), area.top()));
+    return at;
+}
+
 void CKRNMgrView::UpdateTip(bool show) {
     if (!m_tip || !m_model) return;
     QString text = QString::fromUtf8(static_cast<const char*>(m_model->tipText));
@@ -221,8 +240,12 @@ void CKRNMgrView::UpdateTip(bool show) {
     }
     m_tip->resize(size);
     if (!show && !m_tip->isVisible()) return;
-    m_tip->move(mapToGlobal(m_tipArea.topLeft()) + QPoint(0, 20));
+    const QPoint mouse = mapToGlobal(m_tipArea.topLeft());
+    m_tip->move(TipPlace(mouse, size));
     m_tip->show();
+    // The window's border is known once it is shown: the whole of it goes on the screen.
+    if (m_tip->frameGeometry().size() != size)
+        m_tip->move(TipPlace(mouse, m_tip->frameGeometry().size()));
 }
 
 // ---- Commands and the context menu ----

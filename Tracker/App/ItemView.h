@@ -47,6 +47,9 @@ class CKRNMgrView : public QWidget {
     // The widest tooltip, in pixels.
     static constexpr int kTipMaxWidth = 1000;
 
+    // Where a tip of size goes for the mouse at mouse (global): on the screen.
+    QPoint TipPlace(QPoint mouse, QSize size) const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -18,6 +18,7 @@
 #include "Platform/Qt/GuiThread.h"
 #include "Tracker/App/ItemView.h"
 #include "Tracker/App/WindowPos.h"
+#include "Tracker/StatusLine.h"
 #include "Tracker/TaskDocument.h"
 
 const char kKRNMgrTitle[] = "Chronotally (KRNMgr)";
@@ -29,10 +30,12 @@ QPointer<CMainFrame> g_statusFrame;
 std::mutex g_lineLock;
 std::string g_lastLine;
 
-void EchoLogLine(const char*, const char* text, int) {
+void EchoLogLine(const char*, const char* text, int level) {
+    std::string shown;
+    if (!StatusLineFromLog(text, level, shown)) return;
     {
         std::lock_guard<std::mutex> guard(g_lineLock);
-        g_lastLine = text ? text : "";
+        g_lastLine = shown;
     }
     PostToGui([]() {
         if (!g_statusFrame) return;
@@ -97,7 +100,35 @@ CTrackerModel& CMainFrame::Model() {
 }
 
 void CMainFrame::RefreshView() {
+    UpdateRangePane();
     if (m_view) m_view->update();
+}
+
+void CMainFrame::UpdateRangePane() {
+    if (!m_rangePane) return;
+    CTrackerModel& m = Model();
+    // Whole days by their dates (short, so the pane fits the default window); a custom range
+    // with times shows them.
+    const bool wholeDays = m.rangeStart.GetTime() == 0 && m.rangeEnd.GetTime() == 235959;
+    CTxt from, to, fullFrom, fullTo;
+    m.rangeStart.GetTxt(from, wholeDays ? 4 : 13);
+    m.rangeEnd.GetTxt(to, wholeDays ? 4 : 13);
+    m.rangeStart.GetTxt(fullFrom, 17);
+    m.rangeEnd.GetTxt(fullTo, 17);
+    const QString dates = QStringLiteral("%1 - %2").arg(QString::fromUtf8(from.GetData()),
+                                                        QString::fromUtf8(to.GetData()));
+    if (dates == m_rangeShown && !m_rangePane->text().isEmpty()) return;
+    m_rangeShown = dates;
+    int index = CTrackerModel::RANGE_TODAY;
+    for (int i = 0; i < CTrackerModel::RANGE_CURRENT; ++i)
+        if (m.IsCurrentRange(i)) index = i;
+    CTxt name;
+    CTrackerModel::GetRangeName(index, name);
+    m_rangePane->setText(QStringLiteral("%1: %2").arg(QString::fromUtf8(name.GetData()), dates));
+    m_rangePane->setToolTip(QStringLiteral("The totals are for %1: %2 to %3")
+                                .arg(QString::fromUtf8(name.GetData()),
+                                     QString::fromUtf8(fullFrom.GetData()),
+                                     QString::fromUtf8(fullTo.GetData())));
 }
 
 void CMainFrame::SetCaption(const char* caption) {
@@ -115,7 +146,12 @@ void CMainFrame::CreateStatusBar() {
     m_progressPane->setAlignment(Qt::AlignCenter);
     m_progressPane->setFixedWidth(
         m_progressPane->fontMetrics().horizontalAdvance(QStringLiteral("PROGxxxxxxxxxxxxxxxxxxx")));
+    m_rangePane = new QLabel(this);
+    // In a narrow window the message gives way: the range of the totals stays readable.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_message->setMinimumWidth(m_message->fontMetrics().horizontalAdvance(QStringLiteral("Ready")));
     statusBar()->addWidget(m_message, 1);
+    statusBar()->addPermanentWidget(m_rangePane);
     statusBar()->addPermanentWidget(m_progressPane);
     SetProgressText(QStringLiteral("100"));
 }

@@ -78,6 +78,8 @@ class CMainFrame : public QMainWindow {
     void UpdatePanes();
     QLabel* MessagePane() const { return m_message; }
     QLabel* ProgressPane() const { return m_progressPane; }
+    // The pane that names the range the totals are for ("This Week: 12/7/26 - 12/8/26").
+    QLabel* RangePane() const { return m_rangePane; }
     QProgressBar* ProgressBar() const { return m_progressBar; }
 
     // ---- Printing ----
@@ -110,6 +112,7 @@ class CMainFrame : public QMainWindow {
     void RebuildRecentMenu();
     void UpdateRangeChecks();
     void SaveWindowPos();
+    void UpdateRangePane();
 
     // Commands by group.
     int OnFileSave(bool saveAs);
@@ -127,6 +130,8 @@ class CMainFrame : public QMainWindow {
     QWidget* m_view = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_progressPane = nullptr;
+    QLabel* m_rangePane = nullptr;
+    QString m_rangeShown;  // the range the pane was last written for
     QPointer<QProgressBar> m_progressBar;
     QString m_messageText;
     QTimer* m_timer = nullptr;

@@ -66,14 +66,17 @@ CPreferencesDlg::CPreferencesDlg(CTrackerModel& model, QWidget* parent)
     : QDialog(parent), m_model(model) {
     setWindowTitle(QStringLiteral("Preferences"));
     auto* layout = new QVBoxLayout(this);
-    eventsMdb = new QCheckBox(QStringLiteral("Write Events also to Access Database"), this);
+    eventsMdb =
+        new QCheckBox(QStringLiteral("Write Events also to the local SQLite Database File"), this);
     eventsOdbc = new QCheckBox(QStringLiteral("Write Events also to ODBC Database"), this);
     confirmDelete = new QCheckBox(QStringLiteral("Confirm deleting of Items"), this);
     allowParentSelect = new QCheckBox(QStringLiteral("Allow also Parents to be selecetd"), this);
     showTooltip = new QCheckBox(QStringLiteral("Show List of Events on Mouse Move"), this);
     startup = new QCheckBox(QStringLiteral("Start Time Tracker on Reboot"), this);
-    for (QCheckBox* box :
-         {eventsMdb, eventsOdbc, confirmDelete, allowParentSelect, showTooltip, startup})
+    totalsInHours =
+        new QCheckBox(QStringLiteral("Show Totals in Hours and Minutes (h:mm), not in Days"), this);
+    for (QCheckBox* box : {eventsMdb, eventsOdbc, confirmDelete, allowParentSelect, showTooltip,
+                           startup, totalsInHours})
         layout->addWidget(box);
 
     auto* markers = new QGroupBox(QStringLiteral("Active Item Indicator"), this);
@@ -118,6 +121,7 @@ void CPreferencesDlg::Fill() {
     confirmDelete->setChecked(f & TRK_CONFIRM_DELETE);
     allowParentSelect->setChecked(f & TRK_ALLOW_PARENT_SELECT);
     showTooltip->setChecked(!(f & TRK_NO_TOOLTIP));
+    totalsInHours->setChecked(m_model.totalsInHours != 0);
     startup->setChecked(IniReadYesNo(kSection, "Startup", 1) != 0);
 
     // The markers as stored, blanks included: "<< | >>" is "<< " and " >>".
@@ -188,6 +192,8 @@ int CPreferencesDlg::OnApply() {
     }
     IniWriteYesNo(kSection, "ShowTT", showTooltip->isChecked());
     SetFlag(m.flags, TRK_NO_TOOLTIP, !showTooltip->isChecked());
+    m.totalsInHours = totalsInHours->isChecked() ? 1 : 0;
+    IniWriteTxt(kSection, "TotalsIn", m.totalsInHours ? "Hours" : "Days");
 
     if (start.Compare(&m.rangeStart) != 0) {
         m.rangeStart = start;

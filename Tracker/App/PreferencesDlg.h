@@ -34,6 +34,7 @@ class CPreferencesDlg : public QDialog {
     QCheckBox* confirmDelete;
     QCheckBox* allowParentSelect;
     QCheckBox* showTooltip;
+    QCheckBox* totalsInHours;
     QCheckBox* startup;
     QLineEdit* leftMarker;
     QLineEdit* rightMarker;

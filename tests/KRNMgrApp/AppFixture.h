@@ -38,6 +38,7 @@ class KRNMgrTest : public ::testing::Test {
         SetProgramName("KRNMgr");
         IniWriteYesNo("KRNMgr", "InitSample", 1);
         IniWriteYesNo("KRNMgr", "Startup", 0);
+        IniWriteTxt("KRNMgr", "TotalsIn", "Days");  // the texts of the tests below
     }
     ~KRNMgrTest() override {
         app.reset();

@@ -72,6 +72,7 @@ class ItemViewTest : public HomeTest {
         doc = std::make_unique<CTaskDocument>();
         Model().userId = "user1";
         ASSERT_EQ(doc->OnOpenDocument(home.File("Tasks.krn").c_str()), 1);
+        Model().totalsInHours = 0;  // the texts below are in the history's own form
         view = std::make_unique<CKRNMgrView>(&Model());
         view->resize(800, 600);
         view->show();
@@ -380,6 +381,35 @@ TEST_F(ItemViewTest, ToolTipListsTheEventsOfTheItemUnderTheMouse) {
     tip->hide();
     MoveTo("Work/Project1/");
     EXPECT_TRUE(Model().tipText.IsEmpty());
+}
+
+// A tip near the screen's edge is moved onto the screen: left at the right edge, above the
+// mouse at the bottom, without covering the mouse.
+TEST_F(ItemViewTest, ToolTipStaysOnTheScreen) {
+    const QRect area = view->screen()->availableGeometry();
+    const QSize size(600, 200);
+    for (const QPoint mouse : {area.bottomRight(), QPoint(area.right() - 10, area.top() + 5),
+                               QPoint(area.left(), area.bottom() - 3), area.center()}) {
+        const QRect tip(view->TipPlace(mouse, size), size);
+        EXPECT_TRUE(area.contains(tip)) << mouse.x() << "," << mouse.y();
+        EXPECT_FALSE(tip.contains(mouse)) << mouse.x() << "," << mouse.y();
+    }
+
+    // The real tip of an item with the view in the bottom-right corner of the screen.
+    Morning();
+    view->move(area.right() + 1 - view->frameGeometry().width(),
+               area.bottom() + 1 - view->frameGeometry().height());
+    QApplication::processEvents();
+    const QPoint at(view->width() - 5, view->height() - 5);
+    Model().lastPoint = {at.x(), at.y()};
+    Model().tipText = "001. (    30:15) 03/03/2008 09:00:00 -> 03/03/2008 09:30:15 (Work/)";
+    Model().showTip();
+    QHelpEvent rest(QEvent::ToolTip, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view.get(), &rest);
+    ASSERT_TRUE(view->ToolTip()->isVisible());
+    const QRect g = view->ToolTip()->frameGeometry();
+    EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height()
+                                  << " in " << area.width() << "x" << area.height();
 }
 
 // Every 500 ms the running interval is counted up and the view repainted.

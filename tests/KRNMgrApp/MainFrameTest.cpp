@@ -122,7 +122,9 @@ TEST_F(KRNMgrMainFrame, StatusPanes) {
     EXPECT_EQ(f.ProgressBar(), nullptr);
     EXPECT_EQ(f.ProgressPane()->text(), "DONE");
 
-    LOGTRACE("KRNMgr", 1, "Saved %d lines", 7);
+    // Traces stay in the log; lines for the user show.
+    LOGTRACE("XML", 3, "Delete Node: %s (%d)", "Branch", 5);
+    LOGTRACE("KRNMgr", 0, "Saved %d lines", 7);
     EXPECT_EQ(f.MessagePane()->text(), "Saved 7 lines");
     f.statusBar()->showMessage("menu prompt");
     f.UpdatePanes();
@@ -174,6 +176,20 @@ TEST_F(KRNMgrMainFrame, RangeCommandsAndCheckMarks) {
     emit view->aboutToShow();
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(Frame().Action(ID_RANGE_FIRST + i)->isChecked(), i == 7) << i;
+}
+
+// The status bar names the range the totals are for, after every range command.
+TEST_F(KRNMgrMainFrame, StatusBarNamesTheRangeOfTheTotals) {
+    EXPECT_EQ(Frame().RangePane()->text(), "This Week: 3/3/08 - 3/4/08");
+    Frame().Action(ID_RANGE_FIRST + 7)->trigger();
+    EXPECT_EQ(Frame().RangePane()->text(), "Prev Month: 2/1/08 - 2/29/08");
+    EXPECT_TRUE(Frame().RangePane()->isVisible());
+    EXPECT_EQ(Frame().RangePane()->toolTip(),
+              "The totals are for Prev Month: 02/01/2008 00:00:00 to 02/29/2008 23:59:59");
+    ui.fieldsAnswers.push_back({IDOK, "3/1/2008 08:30\t3/2/2008"});
+    Frame().Action(ID_RANGE_LAST)->trigger();
+    EXPECT_EQ(Frame().RangePane()->text(),
+              "Custom Date Range: 03/01/2008 08:30 - 03/02/2008 23:59");
 }
 
 // "Show Events in current Range" writes Events.txt for the item under the last mouse point

@@ -31,6 +31,9 @@ TEST_F(KRNMgrPreferences, ShowsTheModelsSettings) {
     Model().flags &= ~TRK_CONFIRM_DELETE;
     auto dlg = Open();
     EXPECT_TRUE(dlg->eventsMdb->isChecked());
+    // The local database is named for what it is.
+    EXPECT_EQ(dlg->eventsMdb->text(), "Write Events also to the local SQLite Database File");
+    EXPECT_FALSE(dlg->totalsInHours->isChecked());  // this installation chose days
     EXPECT_FALSE(dlg->eventsOdbc->isChecked());
     EXPECT_FALSE(dlg->confirmDelete->isChecked());
     EXPECT_FALSE(dlg->allowParentSelect->isChecked());
@@ -98,6 +101,7 @@ TEST_F(KRNMgrPreferences, ApplyWritesSettingsAndModel) {
     dlg->confirmDelete->setChecked(false);
     dlg->allowParentSelect->setChecked(true);
     dlg->showTooltip->setChecked(false);
+    dlg->totalsInHours->setChecked(true);
     QTest::mouseClick(dlg->applyButton, Qt::LeftButton);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_FALSE(dlg->isVisible());
@@ -120,6 +124,8 @@ TEST_F(KRNMgrPreferences, ApplyWritesSettingsAndModel) {
     EXPECT_EQ(Setting("KRNMgr", "ConfirmDelete"), "NO");
     EXPECT_EQ(Setting("KRNMgr", "AllowParentSelect"), "YES");
     EXPECT_EQ(Setting("KRNMgr", "ShowTT"), "NO");
+    EXPECT_EQ(Setting("KRNMgr", "TotalsIn"), "Hours");
+    EXPECT_EQ(Model().totalsInHours, 1);
     EXPECT_EQ(Setting("KRNMgr", "Startup"), "NO");
 }
 

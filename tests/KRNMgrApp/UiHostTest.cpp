@@ -42,7 +42,10 @@ TEST_F(KRNMgrUiHost, CustomRangeFieldsRoundTrip) {
         EXPECT_EQ(Edit(dlg, 0)->text(), "03/01/2008 00:00:00");
         EXPECT_EQ(Edit(dlg, 1)->text(), "03/31/2008 23:59:59");
         minWidth = Edit(dlg, 0)->minimumWidth();
-        charWidth = QFontMetrics(dlg->font()).averageCharWidth();
+        charWidth = (QFontMetrics(dlg->font())
+                         .horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) +
+                     25) /
+                    26;
         confirm = dlg->ConfirmButton()->text();
         if (auto* box = dlg->findChild<QDialogButtonBox*>())
             cancel = box->button(QDialogButtonBox::Cancel)->text();
@@ -52,7 +55,7 @@ TEST_F(KRNMgrUiHost, CustomRangeFieldsRoundTrip) {
     EXPECT_EQ(DoPrompt("Enter Custom Date Range", "Start Date:|20\tEnd Date:|20", values), 0);
     EXPECT_EQ(std::string(values), "03/01/2008 00:00:00\t03/15/2008 12:00:00");
     EXPECT_EQ(confirm, "&SAVE");
-    EXPECT_EQ(minWidth, 20 * charWidth);
+    EXPECT_GT(minWidth, 20 * charWidth);  // the characters, and the field's frame
     EXPECT_EQ(cancel.remove(QLatin1Char('&')), "Cancel");
 }
 

@@ -41,6 +41,7 @@ class Equivalence : public HomeTest {
         IniWriteTxt("Database", "DbErrBox", "NO");
         model = std::make_unique<CTrackerModel>();
         model->userId = "user1";
+        model->totalsInHours = 0;  // the golden lists are in the history's form
         model->filePath = home.File("tasks.krn").c_str();
         ASSERT_EQ(LoadTaskText(*model, histgen::TasksXml().c_str()), 0);
         histgen::Options o;

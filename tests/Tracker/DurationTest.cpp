@@ -40,4 +40,23 @@ TEST(Duration, FormatDuration) {
     }
 }
 
+// The window's hours form: whole hours without a limit and minutes; the days form otherwise.
+TEST(Duration, FormatShownDuration) {
+    const struct {
+        int seconds;
+        bool hours;
+        const char* text;
+    } cases[] = {
+        {0, true, "0:00"},           {59, true, "0:00"},      {1815, true, "0:30"},
+        {7509, true, "2:05"},        {127020, true, "35:17"},  // a week's work, where the days form
+                                                               // says 1.47Days
+        {127020, false, "1.47Days"}, {1815, false, "30:15"},
+    };
+    for (const auto& c : cases) {
+        CTxt out, plain;
+        EXPECT_EQ(FormatShownDuration(out, c.seconds, c.hours), FormatDuration(plain, c.seconds));
+        EXPECT_STREQ(static_cast<const char*>(out), c.text) << c.seconds;
+    }
+}
+
 }  // namespace

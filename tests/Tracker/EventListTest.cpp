@@ -97,8 +97,12 @@ TEST_F(EventList, TheTooltipStopsAtMaxTipEvents) {
     EXPECT_EQ(tip[0].substr(0, 41), "001. (       60) 03/01/2008 10:00:00 -> 0");
     EXPECT_EQ(tip[18].substr(0, 41), "019. (       60) 03/19/2008 10:00:00 -> 0");
     EXPECT_EQ(tip[19], "020. .........  (6 Events skipped)");
-    // The count is of every event; the duration only of those listed.
-    EXPECT_EQ(tip[20], "     (    19:00) Total   25 Events (Work/)");
+    // The count is of every event; the duration only of those listed, and the line says so.
+    EXPECT_EQ(tip[20], "     (    19:00) Total   25 Events, time of the 19 listed only (Work/)");
+    model->totalsInHours = 1;
+    EXPECT_EQ(Lines(List("Work/", 1))[20],
+              "     (     0:19) Total   25 Events, time of the 19 listed only (Work/)");
+    model->totalsInHours = 0;
 
     // The full list has them all.
     const std::vector<std::string> all = Lines(List("Work/", 0));

@@ -40,6 +40,11 @@ class HistoryViewTest : public HomeTest {
                                                      home.File("launched.tmp") + "' '" +
                                                      home.File("launched") + "'\n");
         chmod(home.File("bin/xdg-open").c_str(), 0755);
+        // The desktop's answer of which program opens a type: stands in for xdg-mime.
+        WriteFileText(home.File("bin/xdg-mime"),
+                      "#!/bin/sh\ncat '" + home.File("opener") + "' 2>/dev/null\n");
+        chmod(home.File("bin/xdg-mime").c_str(), 0755);
+        WriteFileText(home.File("opener"), "viewer.desktop\n");
         path = std::make_unique<CScopedEnv>(
             "PATH", (home.File("bin") + ":" + std::string(getenv("PATH"))).c_str());
         IniWriteYesNo("KRNMgr", "EventsMDB", 1);
@@ -87,6 +92,29 @@ TEST_F(HistoryViewTest, CopyIsOpenedWithItsProgram) {
     const std::vector<EventRow> rows = TableRows(copy);
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows, HistoryRows(home.File("A.csv")));
+}
+
+// No program for the type: the user is told so and where the copy is; nothing is started.
+TEST_F(HistoryViewTest, WithoutAProgramForTheTypeTheUserIsToldSo) {
+    WriteFileText(home.File("opener"), "");
+    const struct {
+        int (CTrackerModel::*view)();
+        const char* start;
+    } cases[] = {
+        {&CTrackerModel::ViewHistory,
+         "No program is set to open CSV files, so the History file cannot be shown."},
+        {&CTrackerModel::ViewDatabase,
+         "No program is set to open SQLite files, so the History Database cannot be shown."},
+    };
+    for (const auto& c : cases) {
+        ui.boxes.clear();
+        EXPECT_EQ((doc->model.*c.view)(), -1);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text.rfind(c.start, 0), 0u) << ui.boxes[0].text;
+        EXPECT_NE(ui.boxes[0].text.find(home.Path()), std::string::npos) << ui.boxes[0].text;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ReadFileText(home.File("launched")), "");
 }
 
 TEST_F(HistoryViewTest, CopyThatCannotBeMadeIsReportedAsOccupied) {

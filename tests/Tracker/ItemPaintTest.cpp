@@ -142,6 +142,14 @@ TEST_F(ItemPaint, DisplayTexts) {
         EXPECT_EQ(Display(project), c.expected) << c.total << "+" << c.current;
     }
 
+    // In hours: "h:mm" beyond a day too.
+    model->totalsInHours = 1;
+    project->flags = 0;
+    project->totalSeconds = 127020;
+    project->currentSeconds = 0;
+    EXPECT_EQ(Display(project), "Project1 [35:17]");
+    model->totalsInHours = 0;
+
     // The Stop task tells who logged in and how long ago.
     clock.Advance(3600);
     CTaskItem* stop = Item("STOP/");

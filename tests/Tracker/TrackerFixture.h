@@ -51,6 +51,7 @@ class TrackerTest : public HomeTest {
         model.reset();
         model = std::make_unique<CTrackerModel>();
         model->userId = "user1";
+        model->totalsInHours = 0;  // the texts of the history's own form unless a test chooses
         model->filePath = home.File("tasks.krn").c_str();
         ASSERT_EQ(LoadTaskFile(*model, CannedTasksPath()), 0);
     }
