@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "Core/DateTime/HLXDateTime.h"
 #include "Core/Text/Txt.h"
 
 class CTrackerModel;
@@ -15,8 +14,3 @@ std::string CommandDocumentPath(const std::string& path);
 // Loads the tree and the events. tables: open the event tables the settings switch on (an
 // import writes into them). 0, or Load's / LoadEvents' negative result with the reason.
 int OpenCommandDocument(CTrackerModel& model, const std::string& path, bool tables, CTxt& error);
-// A range of the command line: a range name without case, blanks, dashes or '+' ("today",
-// "this-week", "prev-month", "all-data" or "all" ...), or "yyyy-mm-dd..yyyy-mm-dd" (whole days,
-// both included). false for anything else.
-bool ParseRangeText(CTrackerModel& model, const std::string& text, CHLXDateTime& from,
-                    CHLXDateTime& to);

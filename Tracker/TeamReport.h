@@ -48,12 +48,6 @@ std::vector<std::string> TeamReportLines(const CTeamReport& report);
 // "json". Empty for an unknown format.
 std::string FormatTeamReport(const CTeamReport& report, const std::string& format);
 
-// The range of the command line: a name of the range list ("This Month", "prev-month",
-// "all data": case, blanks, '-' and '_' do not count) computed as the tracker computes it, or
-// "FROM~TO" with two date-times (an end without a time of day covers that whole day). 0, or
-// -1 with the message in err.
-int ParseTeamRange(const char* text, CHLXDateTime& from, CHLXDateTime& to, CTxt& err);
-
 // The database a team summary of the command line reads, as the tracker would write it: the
 // ODBC source of DBConn when EventsSS is on, else the local table beside document
 // ("<document>.sqlite"; it is not created). 0, or -1 with the message in err.

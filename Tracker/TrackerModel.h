@@ -297,6 +297,11 @@ class CTrackerModel {
     static int GetRangeName(int index, CTxt& out);
     // Needs no document: the clock and the Lookback setting only.
     static int ComputeRange(int index, CHLXDateTime& start, CHLXDateTime& end);
+    // A range of the command line, for every verb that takes one: a range name however it is
+    // written (only letters and digits count: "Prev Month", "prev-month"), "all" for All Data,
+    // or FROM..TO (FROM~TO too) with "YYYY-MM-DD[ HH:MM[:SS]]" or the tracker's own date forms;
+    // an end without a time of day covers that whole day. 0, or -1 with the message in err.
+    static int ParseRangeText(const char* text, CHLXDateTime& from, CHLXDateTime& to, CTxt& err);
     int IsCurrentRange(int index) const;
     int SetRangeAndCompute(int index, const CHLXDateTime* start, const CHLXDateTime* end);
     int GetEventList(CTaskItem* item, CTxt& out, int limited);

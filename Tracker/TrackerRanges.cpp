@@ -1,6 +1,8 @@
-// Statistics ranges: their names, the date arithmetic, the Lookback setting and the range
-// command of the View menu.
+// Statistics ranges: their names, the date arithmetic, their text on the command line, the
+// Lookback setting and the range command of the View menu.
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -34,6 +36,34 @@ std::string Field(const char* text, int n) {
 void BackToMonday(CHLXDateTime& t) {
     // Weeks begin on Monday, weekday 0 when counted Monday first.
     while (t.GetWeekDay(1) != 0) t.ShiftDate(-1);
+}
+
+// Letters and digits only, lower case: "Prev Week+This Week" and "prev-week-this-week" meet.
+std::string Folded(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p)
+        if (isalnum(static_cast<unsigned char>(*p)))
+            out += static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+    return out;
+}
+
+// "YYYY-MM-DD[ HH:MM[:SS]]" (also with 'T'), or any text form of the tracker's dates. An end
+// without a time of day is the last second of its day.
+bool ReadRangeDate(const std::string& text, bool end, CHLXDateTime& out) {
+    int y, mo, d, h = 0, mi = 0, sec = 0, used = 0;
+    char sep = 0;
+    const int n =
+        sscanf(text.c_str(), "%4d-%2d-%2d%n%c%2d:%2d:%2d", &y, &mo, &d, &used, &sep, &h, &mi, &sec);
+    if (n >= 3 && (n == 3 ? used == static_cast<int>(text.size()) : n >= 6)) {
+        if (out.SetDT(static_cast<unsigned>(y * 10000 + mo * 100 + d),
+                      static_cast<unsigned>(h * 10000 + mi * 100 + sec)) < 0 ||
+            !out.IsValid())
+            return false;
+    } else if (out.SetDT(text.c_str()) != 0 || !out.IsValid()) {
+        return false;
+    }
+    if (end && text.find(':') == std::string::npos) out.SetTime(23, 59, 59);
+    return true;
 }
 
 }  // namespace
@@ -119,6 +149,40 @@ int CTrackerModel::ComputeRange(int index, CHLXDateTime& start, CHLXDateTime& en
             break;
     }
     return 0;
+}
+
+int CTrackerModel::ParseRangeText(const char* text, CHLXDateTime& from, CHLXDateTime& to,
+                                  CTxt& err) {
+    const std::string range = text ? text : "";
+    size_t cut = range.find("..");
+    const size_t width = cut == std::string::npos ? 1 : 2;
+    if (cut == std::string::npos) cut = range.find('~');  // the team summary's first form
+    bool reversed = false;
+    if (cut != std::string::npos) {
+        CHLXDateTime a, b;
+        if (ReadRangeDate(range.substr(0, cut), false, a) &&
+            ReadRangeDate(range.substr(cut + width), true, b)) {
+            reversed = a.Compare(&b) > 0;
+            if (!reversed) {
+                from = a;
+                to = b;
+                return 0;
+            }
+        }
+    } else {
+        std::string wanted = Folded(range.c_str());
+        if (wanted == "all") wanted = "alldata";
+        CTxt name;
+        for (int i = 0; i < RANGE_CUSTOM && !wanted.empty(); ++i) {
+            GetRangeName(i, name);
+            if (Folded(name) == wanted) return ComputeRange(i, from, to) < 0 ? -1 : 0;
+        }
+    }
+    err.Format(
+        "unknown range '%s'%s: a range name (Today, This Week, Prev Month, All Data or all ...) "
+        "or FROM..TO (FROM~TO too), e.g. 2026-01-01..2026-01-31",
+        range.c_str(), reversed ? " (it ends before it starts)" : "");
+    return -1;
 }
 
 int CTrackerModel::IsCurrentRange(int index) const {

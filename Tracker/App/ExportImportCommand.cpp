@@ -31,8 +31,9 @@ const char kUsage[] =
     "export formats: csv, json, ical\n"
     "import formats: timewarrior (export file or data folder), hamster (its database),\n"
     "                ical, csv, json\n"
-    "ranges: today, yesterday, this-week, prev-week, this-month, prev-month, this-quarter,\n"
-    "        prev-quarter, this-year, prev-year, all, or yyyy-mm-dd..yyyy-mm-dd\n";
+    "RANGE: Today, Yesterday, This Week, Prev Week, This Month, Prev Month, This Quarter,\n"
+    "       Prev Quarter, This Year, Prev Year, All Data or all (case, blanks and '-'\n"
+    "       ignored), or FROM..TO, e.g. 2026-01-01..2026-01-31 (FROM~TO too)\n";
 
 int BadInput(const std::string& message) {
     std::fprintf(stderr, "KRNMgr: %s\n%s", message.c_str(), kUsage);
@@ -110,10 +111,11 @@ int RunExport(const CCommandLine& line) {
     EExportFormat format;
     if (!ParseExportFormat(line.format, format))
         return BadInput("unknown export format '" + line.format + "'");
-    CTrackerModel model;
     CHLXDateTime from, to;
-    if (!ParseRangeText(model, line.range, from, to))
-        return BadInput("unknown range '" + line.range + "'");
+    CTxt why;
+    if (CTrackerModel::ParseRangeText(line.range.c_str(), from, to, why) < 0)
+        return BadInput(std::string(why));
+    CTrackerModel model;
     const std::string doc = CommandDocumentPath(line.document);
     CTxt error;
     if (OpenCommandDocument(model, doc, false, error) < 0)

@@ -14,6 +14,7 @@
 #include "Core/Runtime/Log.h"
 #include "Database/DbMgr.h"
 #include "Tracker/TeamReport.h"
+#include "Tracker/TrackerModel.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ const char kUsage[] =
     "usage: KRNMgr --team-report RANGE [--format text|csv|json] [--by user|category|item|day] "
     "[document.krn]\n"
     "  RANGE: Today, Yesterday, This Week, Prev Week, This Month, Prev Month, This Quarter,\n"
-    "         Prev Quarter, This Year, Prev Year, All Data (case, blanks and '-' ignored),\n"
-    "         or FROM~TO, e.g. 2026-01-01~2026-01-31\n";
+    "         Prev Quarter, This Year, Prev Year, All Data or all (case, blanks and '-'\n"
+    "         ignored), or FROM..TO, e.g. 2026-01-01..2026-01-31 (FROM~TO too)\n";
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "KRNMgr: %s\n%s", problem, kUsage);
@@ -79,7 +80,7 @@ int RunTeamReportCommand(int argc, char** argv) {
     if (chdir(GetAppDir()) != 0)
         LOGTRACE("Init", 1, "Cannot change to the home folder %s", GetAppDir());
     CTxt err;
-    if (ParseTeamRange(range.c_str(), report.from, report.to, err) < 0)
+    if (CTrackerModel::ParseRangeText(range.c_str(), report.from, report.to, err) < 0)
         return Usage(static_cast<const char*>(err));
     if (document.empty()) {
         CTxt current;

@@ -84,8 +84,8 @@ TEST_F(TeamReportCommandTest, BadCommandLinesAndAnUnreachableServerEndWithAMessa
         const char* message;
     } cases[] = {
         {{"--team-report"}, 2, "--team-report needs a value"},
-        {{"--team-report", "Next Decade"}, 2, "Unknown range 'Next Decade'"},
-        {{"--team-report", "2008-02-30~2008-03-01"}, 2, "Cannot read the date range"},
+        {{"--team-report", "Next Decade"}, 2, "unknown range 'Next Decade'"},
+        {{"--team-report", "2008-02-30~2008-03-01"}, 2, "unknown range '2008-02-30~2008-03-01'"},
         {{"--team-report", "Today", "--format", "xml"}, 2, "unknown format xml"},
         {{"--team-report", "Today", "--by", "week"}, 2, "unknown grouping week"},
         {{"--team-report", "Today", home.File("Missing.krn")}, 1, "Missing.sqlite"},
