@@ -127,6 +127,9 @@ class CTrackerModel {
     std::shared_ptr<COdbcOutputWorker> odbcWorker;
     CReportEngine* reportEngine = nullptr;
     std::recursive_mutex lock;  // guards statistics, event outputs and sample generation
+    // Raised while FinishActive records an interval: a box it shows runs the timer's
+    // UpdateLive on this thread, which must not count the finished interval on.
+    int finishingInterval = 0;
     std::atomic<std::thread*> sampleThread{nullptr};  // running background sample generation
     SPtrArray summaryEntries;                         // of CSummaryEntry, owned
 
