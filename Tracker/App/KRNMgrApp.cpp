@@ -21,6 +21,7 @@
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
 #include "Platform/Net/HttpClient.h"
+#include "Tracker/App/DisplayLoss.h"
 #include "Tracker/App/EditItemDlg.h"
 #include "Tracker/App/FontCommand.h"
 #include "Tracker/App/MainFrame.h"
@@ -110,6 +111,7 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
 
     m_doc = std::make_unique<CTaskDocument>();
     CTrackerModel& model = m_doc->model;
+    RecordOnDisplayLoss(&model);
     m_report = std::make_unique<CAppReportOwner>(model, m_frameRaw);
     m_frame = std::make_unique<CMainFrame>(*m_doc, m_report.get());
     m_frameRaw = m_frame.get();
@@ -185,6 +187,7 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
 void CKRNMgrApp::ExitInstance() {
     if (m_ended) return;
     m_ended = true;
+    RecordOnDisplayLoss(nullptr);
     m_frameRaw = nullptr;
     m_frame.reset();
     // Nobody is left to answer: what the end has to say goes to the log.
@@ -240,6 +243,7 @@ int RunKRNMgr(int argc, char** argv) {
         CKRNMgrApp krn;
         CQuitSignals quit([&krn](int sig) {
             LOGTRACE("KRNMgr", 1, "Signal %d: ending", sig);
+            CQuitSignals::CloseModalDialogs();
             if (krn.Frame()) krn.Frame()->CloseWithoutPrompt();
             QCoreApplication::quit();
         });
