@@ -133,6 +133,9 @@ class CTrackerModel {
     std::atomic<std::thread*> sampleThread{nullptr};  // running background sample generation
     SPtrArray summaryEntries;                         // of CSummaryEntry, owned
 
+    // Called after every edit of the tree (insert, rename, delete, move, colour).
+    std::function<void()> onTreeEdited;
+
     // Opens "Edit Task Item" on an item (set by the user interface; IDOK or IDCANCEL).
     // Without it a new item simply keeps its name "(New)".
     std::function<int(CTaskItem* item)> editItemDialog;

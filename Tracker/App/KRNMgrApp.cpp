@@ -188,6 +188,8 @@ void CKRNMgrApp::ExitInstance() {
     if (m_ended) return;
     m_ended = true;
     RecordOnDisplayLoss(nullptr);
+    // Tree edits still waiting for their save go now: the session may be ending.
+    if (m_frame) m_frame->SaveChangesNow();
     m_frameRaw = nullptr;
     m_frame.reset();
     // Nobody is left to answer: what the end has to say goes to the log.
