@@ -202,6 +202,13 @@ int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
     return CPendingOutput::For(file).Write(
         text,
         [&](const std::deque<std::string>& lines, size_t& written, CTxt& err) {
+            // One writer per history: while another process holds it, our lines wait.
+            CTxt lockError;
+            if (historyLock.Acquire(file.c_str(), lockError) == -1) {
+                err = lockError;
+                written = 0;
+                return -2;
+            }
             const int rc = AppendHistory(file.c_str(), lines, err);
             written = rc == 0 ? lines.size() : 0;
             return rc;

@@ -28,6 +28,7 @@
 
 #include "Core/DateTime/HLXDateTime.h"
 #include "Core/Graph/GraphTypes.h"
+#include "Core/Runtime/WriterLock.h"
 #include "Core/Text/PtrArray.h"
 #include "Core/Text/Txt.h"
 #include "Core/XML/RootPlainNode.h"
@@ -133,6 +134,8 @@ class CTrackerModel {
     std::atomic<std::thread*> sampleThread{nullptr};  // running background sample generation
     SPtrArray summaryEntries;                         // of CSummaryEntry, owned
 
+    // Held while this process writes the history (taken with the first line written).
+    CWriterLock historyLock;
     // Called after every edit of the tree (insert, rename, delete, move, colour).
     std::function<void()> onTreeEdited;
 

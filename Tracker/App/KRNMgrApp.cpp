@@ -125,7 +125,18 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
     m_host.SetStatusHandler(
         [frame](const std::string& s) { frame->SetMessageText(QString::fromStdString(s)); });
     m_host.SetInvalidateHandler([frame]() { frame->RefreshView(); });
-    m_doc->onCaption = [frame](const char* caption) { frame->SetCaption(caption); };
+    m_doc->onCaption = [this, frame](const char* caption) {
+        frame->SetCaption(caption);
+        // Later starts on this document come to this window.
+        if (m_doc->model.filePath.IsFilled())
+            m_instance.Listen(QString::fromUtf8(static_cast<const char*>(m_doc->model.filePath)));
+    };
+    m_instance.onRequest = [frame]() {
+        frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+    };
     CSummaryReport* report = m_report.get();
     m_doc->attachReportOwner = [report](CTrackerModel&) { report->AttachToDatabases(); };
     m_doc->firstRunSample = [](CTrackerModel& m, CTxt& error) { return m.FirstRunSample(error); };
@@ -157,6 +168,11 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
         }
     }
     LOGTRACE("Init", 1, "File6: %s", file.c_str());
+    if (open && CSingleInstance::HandOver(QString::fromStdString(file))) {
+        LOGTRACE("Init", 1, "%s is open in another KRNMgr: brought it forward", file.c_str());
+        m_handedOver = true;
+        return 0;
+    }
     const int ok =
         open ? frame->OpenDocument(QString::fromStdString(file)) : m_doc->OnNewDocument();
     if (!ok) return 0;
@@ -249,7 +265,11 @@ int RunKRNMgr(int argc, char** argv) {
             if (krn.Frame()) krn.Frame()->CloseWithoutPrompt();
             QCoreApplication::quit();
         });
-        if (krn.InitInstance(args)) rc = CQuitSignals::Received() ? 0 : app.exec();
+        if (krn.InitInstance(args)) {
+            rc = CQuitSignals::Received() ? 0 : app.exec();
+        } else if (krn.IsHandedOver()) {
+            rc = 0;
+        }
         krn.ExitInstance();
     }
     return rc;
