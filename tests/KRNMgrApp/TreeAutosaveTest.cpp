@@ -1,7 +1,10 @@
 // Tree edits in the real window are saved to the document a moment after they are made, and
 // at the end of the run, without a question: nothing is left for an exit to throw away.
 
+#include <sys/stat.h>
+
 #include <QTimer>
+#include <filesystem>
 #include <string>
 
 #include "Core/Runtime/Files.h"
@@ -72,6 +75,24 @@ TEST_F(KRNMgrTreeAutosave, TheEndOfTheRunSavesAWaitingEdit) {
     app->ExitInstance();
     EXPECT_NE(File().find("\"LastMinute\""), std::string::npos) << File();
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The dated backup copy of a private document is as private as the document.
+TEST_F(KRNMgrTreeAutosave, BackupCopiesKeepTheDocumentsPermissions) {
+    ASSERT_EQ(chmod(doc.c_str(), 0600), 0);
+    Model().ValidateItemEdit(Item("Work/Project2/"), "Private", "");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !app->Document()->IsModified(); }, 5000));
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.File("Backup"))) {
+        struct stat st;
+        ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << entry.path();
+        ++copies;
+    }
+    EXPECT_GE(copies, 1);
+    struct stat st;
+    ASSERT_EQ(stat(doc.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
