@@ -1,7 +1,8 @@
 #pragma once
 // CWriterLock: one process at a time writes a file. The lock is an advisory flock on
 // "<file>.lock" beside it (the file itself is replaced by safe saves, a lock on it would go
-// with the old inode); the lock file names its holder, so a refusal can say who it is.
+// with the old inode); the lock file names its holder, so a refusal can say who it is. Holders
+// in one process share the lock: it keeps other processes out.
 
 #include <string>
 
