@@ -10,7 +10,8 @@
 
 class CTaskDocument {
   public:
-    CTaskDocument() = default;
+    // Every tree edit of the model marks the document changed and calls onTreeEdited.
+    CTaskDocument();
     CTaskDocument(const CTaskDocument&) = delete;
     CTaskDocument& operator=(const CTaskDocument&) = delete;
 
@@ -23,6 +24,8 @@ class CTaskDocument {
     std::function<void(CTrackerModel& model)> attachReportOwner;
     // First-run sample data after a document was read; a negative result ends the open.
     std::function<int(CTrackerModel& model, CTxt& error)> firstRunSample;
+    // The tree was edited (the document is marked changed already): schedule a save.
+    std::function<void()> onTreeEdited;
 
     // File/New: a new document from the template (the user names it or cancels). 1.
     int OnNewDocument();
@@ -32,6 +35,10 @@ class CTaskDocument {
     // File/Save: writes the tree to path and tells the user where. 1, or 0 after a failure
     // shown to the user.
     int OnSaveDocument(const char* path);
+    // Saves a changed document to its file without a word to the user (a tracker runs all day
+    // and ends with the session, where no question can be answered); the file is replaced
+    // atomically. 1 saved or nothing to save; 0 failed (logged, the document stays changed).
+    int SaveChanges();
     // Stores the title, then the caption "<path without extension> - <model title>" is shown
     // and kept as the document title.
     void SetTitle(const char* title);

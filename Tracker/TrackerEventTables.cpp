@@ -108,6 +108,11 @@ int CTrackerModel::GetEventDbPath(CTxt& out) const {
 
 int CTrackerModel::OpenEventDatabases(CTxt& error) {
     std::lock_guard<std::recursive_mutex> guard(lock);
+    // The history's writer lock is taken with the document's outputs, off the click's path;
+    // a refusal is reported when a line is to be written.
+    CTxt history, lockError;
+    GetHistoryPath(history);
+    historyLock.Acquire(history, lockError);
 
     // The local database belongs to its document: another document gets its own.
     CTxt path;

@@ -61,6 +61,11 @@ void CTrackerModel::Select(CTaskItem* item, int mode) {
 int CTrackerModel::FinishActive(const CHLXDateTime* at) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!activeItem) return 0;
+    struct Finishing {
+        int& depth;
+        explicit Finishing(int& d) : depth(d) { ++depth; }
+        ~Finishing() { --depth; }
+    } finishing(finishingInterval);
     CHLXDateTime end;
     if (at) {
         end = *at;
@@ -80,7 +85,7 @@ int CTrackerModel::FinishActive(const CHLXDateTime* at) {
 
 void CTrackerModel::UpdateLive() {
     Guard guard(lock, std::try_to_lock);
-    if (!guard.owns_lock()) return;
+    if (!guard.owns_lock() || finishingInterval) return;
     if (activeItem && activeItem->start.IsFilled()) {
         CHLXDateTime now;
         now.SetNow();

@@ -230,6 +230,13 @@ int WriteHistoryQueue(const std::string& file, const std::string& text, CTxt& er
     return HistoryQueue(file).Write(
         text,
         [&](const std::deque<std::string>& lines, size_t& written, CTxt& err) {
+            // One writer per history: while another process holds it, our lines wait.
+            CTxt lockError;
+            if (historyLock.Acquire(file.c_str(), lockError) == -1) {
+                err = lockError;
+                written = 0;
+                return -2;
+            }
             const int rc = AppendHistory(file.c_str(), lines, err);
             written = rc == 0 ? lines.size() : 0;
             return rc;

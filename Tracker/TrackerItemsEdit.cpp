@@ -69,6 +69,7 @@ int CTrackerModel::AddNewItem(CTaskItem* clicked, int how) {
         GetUiHost().Invalidate();
         flags &= ~TRK_UPDATING;
     }
+    if (onTreeEdited) onTreeEdited();
     if (editItemDialog) editItemDialog(item);
     return 0;
 }
@@ -107,6 +108,7 @@ int CTrackerModel::DeleteItem(CTaskItem* item) {
     RefreshCounts(parent);
     flags &= ~TRK_UPDATING;
     GetUiHost().Invalidate();
+    if (onTreeEdited) onTreeEdited();
     return 0;
 }
 
@@ -119,6 +121,7 @@ int CTrackerModel::MoveItem(CTaskItem* item, int how) {
     }
     const int result = tree.MoveChild(how, item->element);
     GetUiHost().Invalidate();
+    if (result >= 0 && onTreeEdited) onTreeEdited();
     return result;
 }
 
@@ -149,6 +152,7 @@ int CTrackerModel::SetItemColour(CTaskItem* item) {
         if (other && other->GetTopItem() == top) other->colour = rgb;
     }
     GetUiHost().Invalidate();
+    if (onTreeEdited) onTreeEdited();
     return 1;
 }
 
@@ -206,5 +210,6 @@ int CTrackerModel::ValidateItemEdit(CTaskItem* item, const char* name, const cha
     InvalidateItemIndex();
     flags &= ~TRK_UPDATING;
     GetUiHost().Invalidate();
+    if (onTreeEdited) onTreeEdited();
     return 0;
 }

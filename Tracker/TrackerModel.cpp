@@ -2,6 +2,9 @@
 
 #include "Tracker/TrackerModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
@@ -85,8 +88,19 @@ void CTrackerModel::ReadSettings() {
     setFlag(TRK_NO_TOOLTIP, !IniReadYesNo(s, "ShowTT", 1));
     IniReadTxt(s, "ActiveMarker", "<< | >>", activeMarker);
     IniWriteTxt(s, "ActiveMarker", activeMarker);
-    colWidth0 = IniReadFloat(s, "ColWidth0", 33.0f);
-    colWidth1 = IniReadFloat(s, "ColWidth1", 33.0f);
+    // The column shares within what the Preferences accept (10-50 %): the file may say
+    // anything, and the layout turns the share into pixels.
+    auto readPercent = [s](const char* key) {
+        float value = IniReadFloat(s, key, 33.0f);
+        const float clamped = std::isnan(value) ? 33.0f : std::clamp(value, 10.0f, 50.0f);
+        if (clamped != value) {
+            LOGTRACE("Init", 1, "%s out of range, %g used", key, static_cast<double>(clamped));
+            IniWriteFloat(s, key, clamped, 4);
+        }
+        return clamped;
+    };
+    colWidth0 = readPercent("ColWidth0");
+    colWidth1 = readPercent("ColWidth1");
     maxTipEvents = IniReadInt(s, "MaxTTEvents", 20);
     // Hours for a new installation; one that already worked with a document keeps the days
     // it knows until the user chooses.

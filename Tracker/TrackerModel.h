@@ -28,6 +28,7 @@
 
 #include "Core/DateTime/HLXDateTime.h"
 #include "Core/Graph/GraphTypes.h"
+#include "Core/Runtime/WriterLock.h"
 #include "Core/Text/PtrArray.h"
 #include "Core/Text/Txt.h"
 #include "Core/XML/RootPlainNode.h"
@@ -128,8 +129,16 @@ class CTrackerModel {
     std::shared_ptr<COdbcOutputWorker> odbcWorker;
     CReportEngine* reportEngine = nullptr;
     std::recursive_mutex lock;  // guards statistics, event outputs and sample generation
+    // Raised while FinishActive records an interval: a box it shows runs the timer's
+    // UpdateLive on this thread, which must not count the finished interval on.
+    int finishingInterval = 0;
     std::atomic<std::thread*> sampleThread{nullptr};  // running background sample generation
     SPtrArray summaryEntries;                         // of CSummaryEntry, owned
+
+    // Held while this process writes the history (taken with the first line written).
+    CWriterLock historyLock;
+    // Called after every edit of the tree (insert, rename, delete, move, colour).
+    std::function<void()> onTreeEdited;
 
     // Opens "Edit Task Item" on an item (set by the user interface; IDOK or IDCANCEL).
     // Without it a new item simply keeps its name "(New)".

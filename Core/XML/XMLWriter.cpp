@@ -20,13 +20,15 @@
 namespace {
 
 // Opens a temporary file beside target as a stream; -1 (errno set) when it cannot be created.
-// fd stays open for the commit, the stream writes through a duplicate of it.
-int OpenOutput(const char* target, std::string& tmpPath, int& fd, FILE*& stream) {
+// fd stays open for the commit, the stream writes through a duplicate of it. The file gets
+// the permissions of modeOf before anything is written to it.
+int OpenOutput(const char* target, const char* modeOf, std::string& tmpPath, int& fd,
+               FILE*& stream) {
     fd = OpenTempBeside(target, tmpPath);
     if (fd < 0) return -1;
-    // A replaced document keeps its permissions.
+    // A replaced document keeps its permissions, and its backup copy has the same.
     struct stat st;
-    if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+    if (stat(modeOf, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
     int copy = dup(fd);
     stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
     if (stream) return 0;
@@ -54,11 +56,21 @@ std::string BackupName(const char* fileName) {
            (slash ? slash + 1 : fileName);
 }
 
+int SaveTree(const char* fileName, const char* modeOf, CTxt& err, PlainNode* start, long flags,
+             SAVE_INFO* info);
+
 }  // namespace
 
 int PlainNode::SaveXML(const char* fileName, CTxt& err, PlainNode* start, long flags,
                        SAVE_INFO* info) {
     if (!fileName) fileName = "Save.xml";
+    return SaveTree(fileName, fileName, err, start, flags, info);
+}
+
+namespace {
+
+int SaveTree(const char* fileName, const char* modeOf, CTxt& err, PlainNode* start, long flags,
+             SAVE_INFO* info) {
     SAVE_INFO local;
     SAVE_INFO* use = info;
     if (!use) {
@@ -69,7 +81,7 @@ int PlainNode::SaveXML(const char* fileName, CTxt& err, PlainNode* start, long f
     std::string tmpPath;
     int fd = -1;
     FILE* stream = nullptr;
-    if (OpenOutput(fileName, tmpPath, fd, stream) != 0) {
+    if (OpenOutput(fileName, modeOf, tmpPath, fd, stream) != 0) {
         CTxt sys;
         sys.GetSysErrMsg();
         err.Format("Save: Cannot open file '%s' (%s)", fileName, static_cast<const char*>(sys));
@@ -79,7 +91,7 @@ int PlainNode::SaveXML(const char* fileName, CTxt& err, PlainNode* start, long f
 
     use->file = stream;
     use->writeError = 0;
-    int result = SaveXMLPersistSaveIterate(start, 0, use);
+    int result = PlainNode::SaveXMLPersistSaveIterate(start, 0, use);
     bool written = !use->writeError;
     if (FaultPoint() < 0 || fflush(stream) != 0) written = false;
     if (fclose(stream) != 0) written = false;
@@ -101,7 +113,9 @@ int PlainNode::SaveXML(const char* fileName, CTxt& err, PlainNode* start, long f
     if (flags & SAVE_FLG_BACKUP) {
         MakeDirPath("Backup", 0);
         std::string backup = BackupName(fileName);
-        result = SaveXML(backup.c_str(), err, start, flags & ~SAVE_FLG_BACKUP, info);
+        result = SaveTree(backup.c_str(), fileName, err, start, flags & ~SAVE_FLG_BACKUP, info);
     }
     return result;
 }
+
+}  // namespace

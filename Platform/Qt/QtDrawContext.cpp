@@ -1,5 +1,11 @@
 #include "Platform/Qt/QtDrawContext.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -195,9 +201,37 @@ int CQtDrawContext::GetTextMetrics(CTextMetrics& metrics) {
     return 0;
 }
 
+namespace {
+
+// The bytes of a picture file. Only a regular file is read, and it is opened without
+// blocking: a page file may name a FIFO or a device, which would hang the program.
+bool ReadPictureFile(const char* path, QByteArray& data) {
+    constexpr off_t kMaxPicture = 64 << 20;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPicture;
+    if (ok) {
+        data.resize(static_cast<qsizetype>(st.st_size));
+        qsizetype got = 0;
+        while (got < data.size()) {
+            const ssize_t n = read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        data.resize(got);
+    }
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
 int CQtDrawContext::StretchPicture(const char* path, const RECT& rect) {
     QImage image;
-    if (!path || !*path || !image.load(QString::fromUtf8(path))) return -1;
+    QByteArray data;
+    if (!path || !*path || !ReadPictureFile(path, data) || !image.loadFromData(data)) return -1;
     m_painter.drawImage(QRect(rect.left, rect.top, rect.Width(), rect.Height()), image);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "Platform/Net/HttpClient.h"
 #include "Tracker/App/AppIcon.h"
 #include "Tracker/App/CommandLine.h"
+#include "Tracker/App/DisplayLoss.h"
 #include "Tracker/App/EditItemDlg.h"
 #include "Tracker/App/FontCommand.h"
 #include "Tracker/App/MainFrame.h"
@@ -112,6 +113,7 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
 
     m_doc = std::make_unique<CTaskDocument>();
     CTrackerModel& model = m_doc->model;
+    RecordOnDisplayLoss(&model);
     m_report = std::make_unique<CAppReportOwner>(model, m_frameRaw);
     m_frame = std::make_unique<CMainFrame>(*m_doc, m_report.get());
     m_frameRaw = m_frame.get();
@@ -125,7 +127,18 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
     m_host.SetStatusHandler(
         [frame](const std::string& s) { frame->SetMessageText(QString::fromStdString(s)); });
     m_host.SetInvalidateHandler([frame]() { frame->RefreshView(); });
-    m_doc->onCaption = [frame](const char* caption) { frame->SetCaption(caption); };
+    m_doc->onCaption = [this, frame](const char* caption) {
+        frame->SetCaption(caption);
+        // Later starts on this document come to this window.
+        if (m_doc->model.filePath.IsFilled())
+            m_instance.Listen(QString::fromUtf8(static_cast<const char*>(m_doc->model.filePath)));
+    };
+    m_instance.onRequest = [frame]() {
+        frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+    };
     CSummaryReport* report = m_report.get();
     m_doc->attachReportOwner = [report](CTrackerModel&) { report->AttachToDatabases(); };
     m_doc->firstRunSample = [](CTrackerModel& m, CTxt& error) { return m.FirstRunSample(error); };
@@ -157,6 +170,11 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
         }
     }
     LOGTRACE("Init", 1, "File6: %s", file.c_str());
+    if (open && CSingleInstance::HandOver(QString::fromStdString(file))) {
+        LOGTRACE("Init", 1, "%s is open in another KRNMgr: brought it forward", file.c_str());
+        m_handedOver = true;
+        return 0;
+    }
     const int ok =
         open ? frame->OpenDocument(QString::fromStdString(file)) : m_doc->OnNewDocument();
     if (!ok) return 0;
@@ -203,6 +221,9 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
 void CKRNMgrApp::ExitInstance() {
     if (m_ended) return;
     m_ended = true;
+    RecordOnDisplayLoss(nullptr);
+    // Tree edits still waiting for their save go now: the session may be ending.
+    if (m_frame) m_frame->SaveChangesNow();
     m_frameRaw = nullptr;
     m_frame.reset();
     // Nobody is left to answer: what the end has to say goes to the log.
@@ -262,10 +283,15 @@ int RunKRNMgr(int argc, char** argv) {
         CKRNMgrApp krn;
         CQuitSignals quit([&krn](int sig) {
             LOGTRACE("KRNMgr", 1, "Signal %d: ending", sig);
+            CQuitSignals::CloseModalDialogs();
             if (krn.Frame()) krn.Frame()->CloseWithoutPrompt();
             QCoreApplication::quit();
         });
-        if (krn.InitInstance(args)) rc = CQuitSignals::Received() ? 0 : app.exec();
+        if (krn.InitInstance(args)) {
+            rc = CQuitSignals::Received() ? 0 : app.exec();
+        } else if (krn.IsHandedOver()) {
+            rc = 0;
+        }
         krn.ExitInstance();
     }
     return rc;

@@ -9,6 +9,7 @@
 
 #include "Platform/Qt/QtProgressSink.h"
 #include "Tracker/App/KRNMgrUiHost.h"
+#include "Tracker/App/SingleInstance.h"
 
 class CMainFrame;
 class CSummaryReport;
@@ -33,6 +34,8 @@ class CKRNMgrApp {
     CMainFrame* Frame() const { return m_frame.get(); }
     CSummaryReport* Report() const { return m_report.get(); }
     int IsStartupFinished() const { return m_startupFinished; }
+    // InitInstance found the document open in another KRNMgr and handed the start over.
+    bool IsHandedOver() const { return m_handedOver; }
 
     // The Sample.krn that ships with the program, copied into the home folder when none is
     // there: "<program folder>/../share/chronotally/Sample.krn". Tests point it elsewhere.
@@ -51,7 +54,9 @@ class CKRNMgrApp {
     std::unique_ptr<CTaskDocument> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     CMainFrame* m_frameRaw = nullptr;  // the frame while it exists, for the report owner
+    CSingleInstance m_instance;
     int m_startupFinished = 0;
+    bool m_handedOver = false;
     bool m_ended = false;
 };
 

@@ -3,7 +3,9 @@
 #include <QColorDialog>
 
 #include "Core/Graph/GraphTypes.h"
+#include "Core/Runtime/Log.h"
 #include "Platform/Qt/GuiThread.h"
+#include "Tracker/App/QuitSignals.h"
 #include "Tracker/TrackerModel.h"
 
 int CKRNMgrUiHost::ChooseColor(COLORREF& rgb) {
@@ -17,4 +19,15 @@ int CKRNMgrUiHost::ChooseColor(COLORREF& rgb) {
         });
     }
     return CQtUiHost::ChooseColor(rgb);
+}
+
+int CKRNMgrUiHost::MessageBox(const char* text, const char* title, unsigned type) {
+    if (!CQuitSignals::Received()) return CQtUiHost::MessageBox(text, title, type);
+    LOGTRACE("UiHost", 1, "%.200s: %.9000s", title ? title : GetProgramTitle(), text ? text : "");
+    return DefaultButton(type);
+}
+
+int CKRNMgrUiHost::Prompt(const char* title, const char* label, CTxt& value) {
+    if (CQuitSignals::Received()) return IDCANCEL;
+    return CQtUiHost::Prompt(title, label, value);
 }

@@ -85,9 +85,16 @@ CMainFrame::CMainFrame(CTaskDocument& doc, CSummaryReport* report, QWidget* pare
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &CMainFrame::UpdatePanes);
     m_timer->start(500);
+
+    m_autosave = new QTimer(this);
+    m_autosave->setSingleShot(true);
+    m_autosave->setInterval(1000);
+    connect(m_autosave, &QTimer::timeout, this, &CMainFrame::SaveChangesNow);
+    m_doc.onTreeEdited = [this]() { m_autosave->start(); };
 }
 
 CMainFrame::~CMainFrame() {
+    m_doc.onTreeEdited = nullptr;
     if (g_statusFrame == this) {
         SetLogEcho(nullptr);
         g_statusFrame = nullptr;
@@ -217,8 +224,17 @@ void CMainFrame::CloseWithoutPrompt() {
     close();
 }
 
+bool CMainFrame::SaveChangesNow() {
+    m_autosave->stop();
+    if (m_doc.SaveChanges()) return true;
+    SetMessageText(QStringLiteral("The changed tree could not be saved: see the log"));
+    return false;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!m_noPrompt && !SaveModified()) {
+    if (m_noPrompt) {
+        SaveChangesNow();
+    } else if (!SaveModified()) {
         event->ignore();
         return;
     }

@@ -68,6 +68,10 @@ class CMainFrame : public QMainWindow {
     void KeepWindowPosWhilePlacedAt(const QString& place) { m_lastWindowPos = place; }
     // Closes without asking to save (the process was asked to end).
     void CloseWithoutPrompt();
+    // Saves the tree edits waiting for the autosave at once (they are saved a second after
+    // the last edit anyway). True when nothing is left unsaved.
+    bool SaveChangesNow();
+    QTimer* AutosaveTimer() const { return m_autosave; }
 
     // ---- Status bar ----
     // Pane 0's current text (every log line replaces it).
@@ -135,6 +139,7 @@ class CMainFrame : public QMainWindow {
     QPointer<QProgressBar> m_progressBar;
     QString m_messageText;
     QTimer* m_timer = nullptr;
+    QTimer* m_autosave = nullptr;    // restarted by each tree edit
     QMenu* m_recentMenu = nullptr;   // the File menu, which lists the recent files
     QAction* m_recentEnd = nullptr;  // the separator below the recent files
     std::vector<QAction*> m_recentActions;

@@ -144,6 +144,8 @@ int CMainFrame::OpenDocument(const QString& path) {
 }
 
 bool CMainFrame::SaveModified() {
+    // Tree edits are saved without a question; only what that save could not write is asked.
+    if (m_doc.IsModified() && m_doc.GetPathName().IsFilled()) SaveChangesNow();
     if (!m_doc.IsModified()) return true;
     CTxt text;
     text.Format("Save changes to %s?", static_cast<const char*>(m_doc.GetTitle()));

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <atomic>
 
@@ -12,7 +14,7 @@ namespace {
 
 int g_fds[2] = {-1, -1};
 std::atomic<int> g_received{0};
-struct sigaction g_oldTerm, g_oldInt;
+struct sigaction g_oldTerm, g_oldInt, g_oldHup;
 
 void OnSignal(int sig) {
     g_received = sig;
@@ -38,12 +40,14 @@ CQuitSignals::CQuitSignals(std::function<void(int)> onSignal, QObject* parent)
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, &g_oldTerm);
     sigaction(SIGINT, &sa, &g_oldInt);
+    sigaction(SIGHUP, &sa, &g_oldHup);
 }
 
 CQuitSignals::~CQuitSignals() {
     if (g_fds[0] < 0) return;
     sigaction(SIGTERM, &g_oldTerm, nullptr);
     sigaction(SIGINT, &g_oldInt, nullptr);
+    sigaction(SIGHUP, &g_oldHup, nullptr);
     delete m_notifier;
     close(g_fds[0]);
     close(g_fds[1]);
@@ -58,4 +62,13 @@ void CQuitSignals::OnReadable() {
     char byte = 0;
     if (read(g_fds[1], &byte, 1) != 1) return;
     if (m_onSignal) m_onSignal(static_cast<unsigned char>(byte));
+}
+
+void CQuitSignals::CloseModalDialogs() {
+    // Each dialog leaves its own loop once control is back there; at most a few are stacked.
+    for (int i = 0; i < 16; ++i) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        dialog->done(QDialog::Rejected);
+    }
 }

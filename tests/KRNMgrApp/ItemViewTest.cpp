@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Core/DateTime/Clock.h"
 #include "Core/Graph/HLXGraph.h"
 #include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/FaultInject.h"
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
 #include "Platform/Qt/QtDrawContext.h"
@@ -421,6 +423,30 @@ TEST_F(ItemViewTest, TimerCountsTheRunningInterval) {
     EXPECT_TRUE(
         ProcessEventsUntil([this]() { return Item("Work/Project1/")->currentSeconds == 3; }, 3000));
     EXPECT_EQ(Item("Work/")->currentSeconds, 3);
+}
+
+// A box shown while an interval is finished (here: the history cannot be written) runs the
+// timer on this thread; the seconds the box stays open count for no item.
+TEST_F(ItemViewTest, TimerInsideABoxOfTheFinishedIntervalCountsNothing) {
+    struct CBoxWithTimer : CScriptedUiHost {
+        CFixedClock* clock = nullptr;
+        int MessageBox(const char* text, const char* title, unsigned type) override {
+            clock->Advance(27);
+            QTest::qWait(1200);  // the live timer fires meanwhile
+            return CScriptedUiHost::MessageBox(text, title, type);
+        }
+    } box;
+    box.clock = &clock;
+    Click("Work/Project1/");
+    view->LiveTimer()->start();
+    SetFaultPlan(1, EIO);
+    Click("Work/Email/", 2);
+    SetFaultPlan(0, 0);
+    view->LiveTimer()->stop();
+    ASSERT_FALSE(box.boxes.empty());
+    const CTaskItem* project = Item("Work/Project1/");
+    EXPECT_EQ(project->totalSeconds + project->currentSeconds, 2);
+    EXPECT_EQ(Item("Work/")->totalSeconds + Item("Work/")->currentSeconds, 2);
 }
 
 // The picture painted offscreen shows each item's text and each category's times: the pixels

@@ -1,5 +1,6 @@
 // The real FolioViewer program printing page files into PDFs, read back with pdftotext.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -131,6 +132,32 @@ TEST(PrintPdf, LongLinePrintsLandscape) {
     EXPECT_EQ(PdfInfo(home.File("wide.pdf"), "Page size"), "792 x 612 pts (letter)");
     EXPECT_EQ(PdfPages(home.File("wide.pdf")),
               (std::vector<std::vector<std::string>>{{"short", line}}));
+}
+
+// A picture tag naming a FIFO is skipped (only regular files are read): the print ends.
+TEST(PrintPdf, APictureThatIsNoFileIsSkipped) {
+    CTempHome home;
+    ASSERT_EQ(mkfifo(home.File("pic.fifo").c_str(), 0600), 0);
+    WriteFileText(home.File("pic.fpg"),
+                  "<Pic,1,1,2,2," + home.File("pic.fifo") + ">Beside the picture<br>\r\n");
+    Result r = RunIn(home.Path(), "timeout 60 " + Viewer("--print-pdf pic.pdf pic.fpg"));
+    ASSERT_EQ(r.rc, 0) << r.output;
+    const auto pages = PdfPages(home.File("pic.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], std::vector<std::string>{"Beside the picture"});
+}
+
+// A print stopped half way (here by a file size limit) leaves the PDF that was there whole.
+TEST(PrintPdf, AStoppedPrintLeavesTheOldPdf) {
+    CTempHome home;
+    WriteFileText(home.File("old.fpg"), "The old one<br>\r\n");
+    ASSERT_EQ(RunIn(home.Path(), Viewer("--print-pdf out.pdf old.fpg")).rc, 0);
+    const std::string before = ReadFileText(home.File("out.pdf"));
+    ASSERT_GT(before.size(), 4096u);
+    WriteFileText(home.File("new.fpg"), kReport);
+    Result r = RunIn(home.Path(), "ulimit -f 4; " + Viewer("--print-pdf out.pdf new.fpg"));
+    EXPECT_NE(r.rc, 0) << r.output;
+    EXPECT_EQ(ReadFileText(home.File("out.pdf")), before);
 }
 
 TEST(PrintPdf, FailuresReportedWithExitCodes) {
