@@ -226,7 +226,8 @@ CPendingOutput& HistoryQueue(const std::string& file) {
     return queue;
 }
 
-int WriteHistoryQueue(const std::string& file, const std::string& text, CTxt& error) {
+int WriteHistoryQueue(CWriterLock& historyLock, const std::string& file, const std::string& text,
+                      CTxt& error) {
     return HistoryQueue(file).Write(
         text,
         [&](const std::deque<std::string>& lines, size_t& written, CTxt& err) {
@@ -252,7 +253,7 @@ int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
     FormatEventLine(item, line, this);
     std::string text(line.GetData() ? static_cast<const char*>(line) : "");
     text += "\r\n";
-    return WriteHistoryQueue(static_cast<const char*>(path), text, error);
+    return WriteHistoryQueue(historyLock, static_cast<const char*>(path), text, error);
 }
 
 int CTrackerModel::ReplayPendingEvents(CTxt& error) {
@@ -277,7 +278,7 @@ int CTrackerModel::ReplayPendingEvents(CTxt& error) {
         }
         queue.Restore(lines);
     }
-    if (WriteHistoryQueue(file, std::string(), error) < 0) return -1;
+    if (WriteHistoryQueue(historyLock, file, std::string(), error) < 0) return -1;
     CTxt msg;
     msg.Format("%d kept events were written to %s", count, file.c_str());
     LOGTRACE("KRNMgr", 1, "%s", static_cast<const char*>(msg));
