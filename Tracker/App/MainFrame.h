@@ -117,7 +117,6 @@ class CMainFrame : public QMainWindow {
     void OnEditItem();
     void OnSummaryReport();
     void OnItemCommand(int id);
-    CTaskItem* ItemAtLastPoint();
 
     CTaskDocument& m_doc;
     CSummaryReport* m_report;
