@@ -1,5 +1,5 @@
-// CTrackerModel: the command dispatcher - the view's mouse input and the menu commands, each
-// on the item under the mouse.
+// CTrackerModel: the command dispatcher - the view's mouse input on the item under the mouse,
+// and the menu commands on the selected item (the context menu's on the item it was opened on).
 
 #include "Core/Runtime/Launch.h"
 #include "Core/Runtime/Log.h"
@@ -28,6 +28,11 @@ enum : int {
 
 }  // namespace
 
+CTaskItem* CTrackerModel::CommandItem() const {
+    if (contextCommand || !selectedItem) return ItemAt(lastPoint);
+    return selectedItem;
+}
+
 int CTrackerModel::DispatchCommand(int code, const POINT* point) {
     if (!categorySection) return -1;
     if (point) lastPoint = *point;
@@ -41,8 +46,11 @@ int CTrackerModel::DispatchCommand(int code, const POINT* point) {
         return 0;
     }
 
-    CTaskItem* item = ItemAt(lastPoint);
+    const bool mouse = code >= CMD_MOUSE_MOVE && code <= CMD_RBUTTON_UP;
+    CTaskItem* item = mouse || point ? ItemAt(lastPoint) : CommandItem();
     if (!item) return -2;
+    if (code == CMD_LBUTTON_UP || code == CMD_LBUTTON_DBLCLK || code == CMD_RBUTTON_UP)
+        selectedItem = item;
     switch (code) {
         case CMD_MOUSE_MOVE:
             if (item != hotItem) Select(item, 0);

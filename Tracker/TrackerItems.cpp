@@ -85,6 +85,7 @@ CTaskItem* CTrackerModel::ItemAt(POINT point) const {
 void CTrackerModel::ForgetItem(CTaskItem* item) {
     if (activeItem == item) activeItem = nullptr;
     if (hotItem == item) hotItem = nullptr;
+    if (selectedItem == item) selectedItem = nullptr;
     InvalidateItemIndex();
 }
 

@@ -118,6 +118,7 @@ void CTrackerModel::Clear() {
     std::lock_guard<std::recursive_mutex> guard(lock);
     activeItem = nullptr;
     hotItem = nullptr;
+    selectedItem = nullptr;
     tree.ReleaseAllNodes();  // the delete function frees the items
     RemoveAllEvents();
     RemoveSummaryEntries();

@@ -102,6 +102,11 @@ class CTrackerModel {
     CTxt tipText;                     // text of the event-list tooltip
     CTaskItem* activeItem = nullptr;  // item being tracked
     CTaskItem* hotItem = nullptr;     // item last highlighted by the mouse
+    // Item the last click chose: the Edit menu and Del act on it wherever the mouse went since.
+    CTaskItem* selectedItem = nullptr;
+    // Set while a context-menu command runs: it acts on the item under lastPoint, where the
+    // menu was opened, whatever was selected.
+    bool contextCommand = false;
     int clientWidth = 0, clientHeight = 0;
     int originX = 0, originY = 0;
     int maxTipEvents = 20;  // MaxTTEvents
@@ -222,11 +227,15 @@ class CTrackerModel {
         CMD_RBUTTON_UP = 0x205
     };
     // Runs a mouse code or a menu command id on the item under point, which becomes lastPoint;
-    // without a point the item under lastPoint is meant. Only the summary report and the range
-    // commands need no item. The context menu and the commands that need the program's windows
-    // (edit and font dialogs, summary report) go to windowCommand. 0 done; -1 no tree; -2 no
-    // item at the point.
+    // a menu command without a point acts on CommandItem(), a mouse code on the item under
+    // lastPoint. Clicks (left or right) on an item select it. Only the summary report and the
+    // range commands need no item. The context menu and the commands that need the program's
+    // windows (edit and font dialogs, summary report) go to windowCommand. 0 done; -1 no tree; -2
+    // no item at the point.
     int DispatchCommand(int code, const POINT* point);
+    // The item a menu command without a point acts on: under lastPoint for a context-menu
+    // command, else the selected item, else (nothing clicked yet) the item under lastPoint.
+    CTaskItem* CommandItem() const;
     // Set by the view: serves CMD_RBUTTON_UP (the item's context menu) and the window commands
     // (item null for the summary report).
     std::function<void(int code, CTaskItem* item)> windowCommand;

@@ -275,7 +275,7 @@ void CKRNMgrView::FillContextMenu(CTaskItem* item) {
     auto add = [this](QMenu* menu, const char* text, int id) {
         QAction* action = menu->addAction(QString::fromUtf8(text));
         action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id]() { OnCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id]() { OnContextCommand(id); });
         return action;
     };
 
@@ -318,6 +318,15 @@ void CKRNMgrView::FillContextMenu(CTaskItem* item) {
 
 void CKRNMgrView::ShowContextMenu(CTaskItem* item) {
     FillContextMenu(item);
-    const POINT& p = m_model->lastPoint;
-    m_menu->popup(mapToGlobal(QPoint(p.x, p.y)));
+    m_menuPoint = m_model->lastPoint;
+    m_menu->popup(mapToGlobal(QPoint(m_menuPoint.x, m_menuPoint.y)));
+}
+
+void CKRNMgrView::OnContextCommand(int id) {
+    if (!m_model) return;
+    // The entry is for the item the menu was opened on, not the selected one.
+    m_model->lastPoint = m_menuPoint;
+    m_model->contextCommand = true;
+    OnCommand(id);
+    if (m_model) m_model->contextCommand = false;
 }

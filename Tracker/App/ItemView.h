@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "Core/Graph/GraphTypes.h"
+
 class CTaskItem;
 class CTrackerModel;
 class QLabel;
@@ -27,10 +29,11 @@ class CKRNMgrView : public QWidget {
 
     CTrackerModel* Model() const { return m_model; }
 
-    // A menu command of the view (context menu, Del key): commandHandler when set (the main
-    // window serves its commands), else the model's dispatcher on the item under the last
-    // mouse point.
+    // A menu command of the view (Del key, the Edit menu): commandHandler when set (the main
+    // window serves its commands), else the model's dispatcher on the selected item.
     void OnCommand(int id);
+    // A context-menu entry: OnCommand on the item the menu was opened on.
+    void OnContextCommand(int id);
     std::function<void(int id)> commandHandler;
 
     // Paints the picture on a printer's first page, the painter being open on printer. 0, or 1
@@ -79,6 +82,7 @@ class CKRNMgrView : public QWidget {
     QMenu* m_moveMenu = nullptr;
     QMenu* m_lookbackMenu = nullptr;
     QLabel* m_tip = nullptr;
+    POINT m_menuPoint{0, 0};  // where the context menu was opened
     QRect m_tipArea;  // the tool: from the last mouse point 1000 x 1000 pixels down and right
     bool m_attached = false;
 };

@@ -127,7 +127,6 @@ class CMainFrame : public QMainWindow {
     void OnEditItem();
     void OnSummaryReport();
     void OnItemCommand(int id);
-    CTaskItem* ItemAtLastPoint();
 
     CTaskDocument& m_doc;
     CSummaryReport* m_report;

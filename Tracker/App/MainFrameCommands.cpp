@@ -119,8 +119,8 @@ void CMainFrame::OnCommand(int id) {
             OnEditItem();
             break;
         default:
-            // The range commands, Show Events and the tree edits, on the item under the last
-            // mouse point.
+            // The range commands, Show Events and the tree edits, on the selected item (the
+            // context menu's on its own).
             OnItemCommand(id);
             break;
     }
@@ -175,12 +175,8 @@ int CMainFrame::OnFileSave(bool saveAs) {
 
 // ---- Item commands ----
 
-CTaskItem* CMainFrame::ItemAtLastPoint() {
-    return Model().ItemAt(Model().lastPoint);
-}
-
 void CMainFrame::OnEditItem() {
-    CTaskItem* item = ItemAtLastPoint();
+    CTaskItem* item = Model().CommandItem();
     if (!item) return;
     if (RunEditItemDialog(Model(), item, this) != IDOK) return;
     RefreshView();

@@ -1,6 +1,7 @@
 // The item view on an offscreen display: clicks that track items into the history file and the
-// local event table, the bands on the screen, right clicks and the context menu, the Del key,
-// the tooltip, the timer, and the picture painted into an image and printed into a PDF.
+// local event table, the bands on the screen, right clicks and the context menu, the Del key on
+// the selected item, the tooltip, the timer, and the picture painted into an image and printed
+// into a PDF.
 
 #include <gtest/gtest.h>
 
@@ -305,40 +306,65 @@ TEST_F(ItemViewTest, ContextMenuOffersANewColumnOnlyWhereAllowed) {
     EXPECT_EQ(served, std::vector<int>{ID_ITEM_RENAME});
 }
 
-// Del deletes the item the mouse was last over, after the confirmation; the tracked item and
-// its ancestors are refused.
-TEST_F(ItemViewTest, DelDeletesTheItemUnderTheLastMousePoint) {
+// Del deletes the item the last click chose, wherever the mouse went since, after the
+// confirmation that names it; the tracked item and its ancestors are refused. Before any click
+// it is the item the mouse was last over.
+TEST_F(ItemViewTest, DelDeletesTheSelectedItem) {
     Click("Work/Email/");
     view->setFocus();
     struct Case {
-        const char* path;
+        const char* chosen;  // right-clicked (the menu closed again); null: no new click
+        const char* over;    // where the mouse is when Del is pressed
         int answer;
         const char* box;
-        bool deleted;
+        const char* deleted;  // null: nothing
     } cases[] = {
-        {"Work/Project1/", IDNO,
+        {"Work/Project1/", "Lunch/", IDNO,
          "Are you sure to delete the following Item:\r\n\r\nName:\tProject1\r\nItemPath:Work/"
          "Project1/",
-         false},
-        {"Work/Project1/", IDYES, nullptr, true},
-        {"Work/", IDYES, "Active Item 'Work' cannot be deleted - stop first", false},
-        {"Lunch/", IDYES, nullptr, true},
+         nullptr},
+        {nullptr, "Admin/", IDYES, nullptr, "Work/Project1/"},
+        {"Work/", "Lunch/", IDYES, "Active Item 'Work' cannot be deleted - stop first", nullptr},
+        {"Work/Email/", "Admin/", IDYES, "Active Item 'Email' cannot be deleted - stop first",
+         nullptr},
     };
     for (const Case& c : cases) {
-        MoveTo(c.path);
+        SCOPED_TRACE(c.chosen ? c.chosen : "(same)");
+        if (c.chosen) {
+            RightClick(c.chosen);
+            view->ContextMenu()->hide();
+        }
+        MoveTo(c.over);
         ui.boxes.clear();
         ui.answers.push_back(c.answer);
+        const size_t before = AllItems().size();
         QTest::keyClick(view.get(), Qt::Key_Delete);
-        ASSERT_EQ(ui.boxes.size(), 1u) << c.path;
+        ASSERT_EQ(ui.boxes.size(), 1u);
         if (c.box) {
             EXPECT_EQ(ui.boxes[0].text, c.box);
         }
         ui.answers.clear();
-        int level = -1;
-        for (const char* p = c.path; *p; ++p) level += *p == '/';
-        EXPECT_EQ(Model().FindItemByPath(level, c.path) == nullptr, c.deleted) << c.path;
+        if (c.deleted) {
+            EXPECT_EQ(Model().FindItemByPath(1, c.deleted), nullptr);
+            EXPECT_EQ(AllItems().size(), before - 1);
+        } else {
+            EXPECT_EQ(AllItems().size(), before);
+        }
+        EXPECT_NE(Model().FindItemByPath(0, c.over), nullptr);
         Repaint();
     }
+
+    // The deleted item took the selection with it: Del is for the item under the mouse again.
+    RightClick("Work/Project2/Design/");
+    view->ContextMenu()->hide();
+    ui.answers.push_back(IDYES);
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    MoveTo("Lunch/");
+    ui.answers.push_back(IDYES);
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    ui.answers.clear();
+    EXPECT_EQ(Model().FindItemByPath(2, "Work/Project2/Design/"), nullptr);
+    EXPECT_EQ(Model().FindItemByPath(0, "Lunch/"), nullptr);
     // Lunch's element went with it: Work follows Admin in the document.
     EXPECT_STREQ(Model().categorySection->GetChild(1)->FindAttr("Name")->GetValue(), "Work");
 }

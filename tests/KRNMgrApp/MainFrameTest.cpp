@@ -1,6 +1,6 @@
 // The main window: every command's text, id and key, the toolbar's order, the status panes,
 // the recent files, dropped documents, the range check marks, "Show Events in current Range"
-// and the save question on closing.
+// and the save question on closing, and the Edit menu on the selected item.
 
 #include "Tracker/App/MainFrame.h"
 
@@ -9,12 +9,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
@@ -22,6 +25,8 @@
 
 #include "Core/Runtime/Files.h"
 #include "Tracker/App/CommandIds.h"
+#include "Tracker/App/EditItemDlg.h"
+#include "Tracker/App/ItemView.h"
 #include "Tracker/App/ReportParamDlg.h"
 #include "Tracker/SummaryReport.h"
 #include "tests/KRNMgrApp/AppFixture.h"
@@ -320,4 +325,74 @@ TEST_F(KRNMgrMainFrame, ReportProgressNoticesReachTheStatusBar) {
     }
     app->Report()->OnReportEvent(6, nullptr, "-3.0", nullptr, nullptr, err);
     EXPECT_EQ(Frame().MessagePane()->text(), "2000 of 2000");
+}
+
+// The Edit menu acts on the item the last click chose, not on the one the mouse crossed on its
+// way to the menu bar, and its dialogs name that item.
+TEST_F(KRNMgrMainFrame, EditMenuActsOnTheSelectedItem) {
+    QWidget* view = Frame().View();
+    auto centre = [this](const char* path) {
+        const POINT p = PointOn(Item(path));
+        return QPoint(p.x, p.y);
+    };
+    // On the way up the mouse passes over Project1, the top item, then leaves the view.
+    auto toMenuBar = [&]() {
+        QTest::mouseMove(view, centre("Work/Project1/"));
+        ASSERT_EQ(Model().ItemAt(Model().lastPoint), Item("Work/Project1/"));
+        QTest::mouseMove(Frame().menuBar(), QPoint(5, 5));
+    };
+    auto edit = [this](int id) {
+        QAction* action = Frame().Action(id);
+        ASSERT_NE(action, nullptr);
+        const QList<QAction*> menus = Frame().menuBar()->actions();
+        auto it = std::find_if(menus.begin(), menus.end(),
+                               [](QAction* a) { return a->text() == "&Edit"; });
+        ASSERT_NE(it, menus.end());
+        ASSERT_TRUE((*it)->menu()->actions().contains(action));
+        action->trigger();
+    };
+
+    // A click tracks Email: Delete names it and refuses, Rename opens on it.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre("Admin/Email/"));
+    ASSERT_EQ(Model().activeItem, Item("Admin/Email/"));
+    toMenuBar();
+    ui.boxes.clear();
+    edit(ID_ITEM_DELETE);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Active Item 'Email' cannot be deleted - stop first");
+    QString name, details;
+    WhenModalShown<CEditItemDlg>([&](CEditItemDlg* dlg) {
+        name = dlg->NameEdit()->text();
+        details = dlg->Details()->toPlainText();
+        dlg->reject();
+    });
+    edit(ID_ITEM_RENAME);
+    EXPECT_EQ(name, "Email");
+    EXPECT_EQ(details, "Category:\tAdmin\nItemPath:\tAdmin/Email/");
+    EXPECT_EQ(std::string(Item("Work/Project1/")->name), "Project1");
+
+    // A right click chooses Project2 without tracking it; Delete asks about Project2 and
+    // deletes it; Move up then moves Meetings, chosen the same way.
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, centre("Work/Project2/"));
+    static_cast<CKRNMgrView*>(view)->ContextMenu()->hide();
+    toMenuBar();
+    ui.boxes.clear();
+    ui.answers = {IDYES};
+    edit(ID_ITEM_DELETE);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "Are you sure to delete the following Item:\r\n\r\nName:\tProject2\r\n"
+              "ItemPath:Work/Project2/");
+    EXPECT_EQ(Model().FindItemByPath(1, "Work/Project2/"), nullptr);
+    EXPECT_NE(Model().FindItemByPath(1, "Work/Project1/"), nullptr);
+
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, centre("Admin/Meetings/"));
+    static_cast<CKRNMgrView*>(view)->ContextMenu()->hide();
+    toMenuBar();
+    edit(ID_MOVE_UP);
+    const PlainNode* admin = Item("Admin/")->element;
+    EXPECT_STREQ(admin->GetChild(0)->FindAttr("Name")->GetValue(), "Meetings");
+    EXPECT_STREQ(admin->GetChild(1)->FindAttr("Name")->GetValue(), "Email");
+    const PlainNode* work = Item("Work/")->element;
+    EXPECT_STREQ(work->GetChild(0)->FindAttr("Name")->GetValue(), "Project1");
 }
