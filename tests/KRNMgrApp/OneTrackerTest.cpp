@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,10 @@ class KRNMgrOneTracker : public HomeTest {
         WriteFileText(home.File("lsan.supp"), "leak:libdbus-1.so\n");
         mkdir(home.File("run1").c_str(), 0700);
         mkdir(home.File("run2").c_str(), 0700);
+        // Both starts name the document, so it must be there before either: a start on a
+        // document that cannot be read ends at once.
+        std::filesystem::copy_file(CHRONOTALLY_TEST_DATA "/../../Tracker/Sample.krn",
+                                   home.File("Sample.krn"));
     }
     void TearDown() override {
         for (pid_t pid : {first, second})
