@@ -374,6 +374,37 @@ TEST_F(ImportTablesTest, ImportedIntervalsReachBothTables) {
     ExpectTablesHoldTheHistory(pg.Conn());
 }
 
+// A history row the server refuses (a path longer than its column) is refused again by the
+// replace's catch-up, inside its transaction: it is set aside and the replace still reaches
+// the server.
+TEST_F(ImportTablesTest, AReplaceGoesOnPastARowTheServerRefuses) {
+    PgSource pg;
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    IniWriteTxt("KRNMgr", "OdbcCatchUpDays", "31");  // the refused row is compared again
+    Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
+    IniWriteTxt("KRNMgr", "DBConn", pg.Conn().c_str());
+    ASSERT_EQ(Open("A.krn"), 1);
+    const std::string longName(300, 'L');
+    Import(("[{\"item\": \"Garden/" + longName +
+            "\", \"start\": \"2008-03-01T10:00:00-05:00\", \"end\": "
+            "\"2008-03-01T11:00:00-05:00\"}]")
+               .c_str(),
+           false, 1, 0);
+    Import(kFirst, false, 2, 0);
+    Import(kReplacing, true, 2, 2);
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(20000));
+    doc.reset();
+
+    std::vector<EventRow> history = HistoryRows(home.File("A.csv"));
+    ASSERT_EQ(history.size(), 5u);           // the long one, the two replacing, Login and Logout
+    EXPECT_GT(history[0][10].size(), 255u);  // longer than the server's column
+    CDbMgr server;
+    ASSERT_TRUE(OpenDb(server, pg.Conn(), true));
+    history.erase(history.begin());
+    EXPECT_EQ(Sorted(TableRows(server, kServerRows)), Sorted(history));
+    EXPECT_EQ(FileLength(RemovedSideFileName(home.File("A.csv").c_str()).c_str()), -1);
+}
+
 // A replace while the server is away is recorded beside the history and applied by the catch-up
 // of the next run that reaches the server.
 TEST_F(ImportTablesTest, ReplaceWhileTheServerIsAwayReachesItLater) {
