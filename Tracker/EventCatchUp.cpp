@@ -1,5 +1,8 @@
 #include "Tracker/EventCatchUp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -8,13 +11,15 @@
 #include <vector>
 
 #include "Core/DateTime/HLXDateTime.h"
+#include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Text/Txt.h"
 #include "Database/DbMgr.h"
 #include "Database/DbQuery.h"
 #include "Database/DbRecordSet.h"
-#include "Tracker/RejectedEvents.h"
 #include "Database/DbTable.h"
+#include "Platform/Sql/SqlConnection.h"
+#include "Tracker/RejectedEvents.h"
 #include "Tracker/TaskEvent.h"
 
 namespace {
@@ -136,13 +141,21 @@ int CEventTableKeys::Contains(const std::string& line, CTxt& error) {
         if (LoadUser(key.user, error) < 0) return -1;
         it = m_users.find(key.user);
     }
-    if (it->second.any && key.hasWhen && key.when.Compare(&it->second.from, 6) < 0) return 1;
-    return m_keys.count(key.text) ? 1 : 0;
+    if (m_keys.count(key.text)) return 1;
+    if (m_removed.count(key.text)) return 0;
+    return it->second.any && key.hasWhen && key.when.Compare(&it->second.from, 6) < 0 ? 1 : 0;
 }
 
 void CEventTableKeys::Add(const std::string& line) {
     const std::string key = EventKeyOfLine(line);
     if (!key.empty()) m_keys.insert(key);
+}
+
+void CEventTableKeys::Remove(const std::string& line) {
+    const std::string key = EventKeyOfLine(line);
+    if (key.empty()) return;
+    m_keys.erase(key);
+    m_removed.insert(key);
 }
 
 int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
@@ -185,5 +198,137 @@ int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& key
 
 int CatchUpEventTable(CDbMgr* db, const char* historyPath, CTxt& error, int windowDays) {
     CEventTableKeys present(db, windowDays);
-    return CatchUpFromHistory(db, historyPath, present, nullptr, error);
+    if (FileLength(RemovedSideFileName(historyPath).c_str()) < 0)
+        return CatchUpFromHistory(db, historyPath, present, nullptr, error);
+    long long size = -1;
+    const int rc = ApplyRemovedEvents(db, historyPath, present, nullptr, nullptr, size, error);
+    if (rc >= 0) DropRemovedEvents(historyPath, size);
+    return rc;
+}
+
+std::string RemovedSideFileName(const char* historyPath) {
+    return std::string(historyPath) + ".removed";
+}
+
+int RecordRemovedEvents(const char* historyPath, const std::vector<std::string>& lines,
+                        CTxt& error) {
+    if (lines.empty()) return 0;
+    const std::string path = RemovedSideFileName(historyPath);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || WriteAll(fd, text.data(), static_cast<long long>(text.size())) != 0 ||
+        fsync(fd) != 0) {
+        error.Format("Cannot write '%s' (%s)", path.c_str(), strerror(errno));
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    close(fd);
+    return 0;
+}
+
+int DeleteEventRows(CDbMgr* db, const std::vector<std::string>& lines, CEventTableKeys* keys,
+                    CTxt& error) {
+    if (lines.empty()) return 0;
+    std::shared_ptr<CSqlConnection> conn =
+        db->HasAdo() ? db->GetAdoConnection() : db->GetDaoConnection();
+    std::string table, user, start, path;
+    if (!conn || !Columns(db, table, user, start, path)) {
+        error = "No event table to delete from";
+        return -2;
+    }
+    const std::string sql = "DELETE FROM " + table + " WHERE " + user + " = ? AND " + start +
+                            " = ? AND " + path + " = ?";
+    std::unique_ptr<CSqlStatement> st = conn->Prepare(sql);
+    if (!st) {
+        error.Format("Cannot delete replaced events: %s", conn->LastError().message.c_str());
+        return -2;
+    }
+    int deleted = 0;
+    for (const std::string& line : lines) {
+        std::vector<char> text(line.begin(), line.end());
+        text.push_back(0);
+        char* f[11];
+        CHLXDateTime dt;
+        if (SplitEventLine(text.data(), f, 11) < 11 || dt.SetDT(f[kStart]) != 0 || !dt.IsFilled())
+            continue;
+        const CSqlTimestamp ts{dt.GetYear(), dt.Month, dt.Day, dt.Hour, dt.Minute, dt.Second};
+        // Bound the way the rows were written: SQLite files keep dates as ISO text.
+        st->Bind(1, CSqlValue::Text(f[kUser]));
+        st->Bind(2, conn->Engine() == ESqlEngine::SQLite ? CSqlValue::Text(ts.ToIso())
+                                                         : CSqlValue::Time(ts));
+        st->Bind(3, CSqlValue::Text(f[kPath]));
+        if (st->Execute() < 0) {
+            error.Format("Cannot delete replaced events: %s", st->LastError().message.c_str());
+            return -2;
+        }
+        if (st->RowsAffected() > 0) deleted += static_cast<int>(st->RowsAffected());
+        st->CloseCursor();
+        if (keys) keys->Remove(line);
+    }
+    return deleted;
+}
+
+int ApplyRemovedEvents(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
+                       std::vector<std::string>* removed, std::vector<std::string>* added,
+                       long long& size, CTxt& error) {
+    const std::string side = RemovedSideFileName(historyPath);
+    std::vector<std::string> lines;
+    std::string text;
+    size = -1;
+    std::ifstream in(side, std::ios::binary);
+    if (in) {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        size = static_cast<long long>(text.size());
+    }
+    for (size_t at = 0; at < text.size();) {
+        size_t eol = text.find('\n', at);
+        if (eol == std::string::npos) eol = text.size();
+        std::string l = text.substr(at, eol - at);
+        while (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!l.empty()) lines.push_back(l);
+        at = eol + 1;
+    }
+    std::shared_ptr<CSqlConnection> conn =
+        db->HasAdo() ? db->GetAdoConnection() : db->GetDaoConnection();
+    if (!conn || conn->Begin() < 0) {
+        error = "Cannot start a transaction for the replaced events";
+        return -2;
+    }
+    // Keys change only once the transaction holds: a rollback leaves the caller's as they were.
+    CEventTableKeys work = keys;
+    std::vector<std::string> addedKeys;
+    const int deleted = DeleteEventRows(db, lines, &work, error);
+    int rc = deleted < 0 ? -2 : 0;
+    if (rc == 0) {
+        CTxt historyError;
+        rc = CatchUpFromHistory(db, historyPath, work, &addedKeys, historyError);
+        // No history to read leaves the table as the deletions made it.
+        if (rc == -1 && access(historyPath, R_OK) != 0) {
+            LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
+                     static_cast<const char*>(historyError));
+            rc = 0;
+        } else if (rc < 0) {
+            error = historyError;
+        }
+    }
+    if (rc >= 0 && conn->Commit() < 0) {
+        error = "Cannot commit the deletion of replaced events";
+        rc = -2;
+    }
+    if (rc < 0) {
+        conn->Rollback();
+        return rc;
+    }
+    keys = std::move(work);
+    if (removed)
+        for (const std::string& l : lines) removed->push_back(EventKeyOfLine(l));
+    if (added) added->insert(added->end(), addedKeys.begin(), addedKeys.end());
+    if (deleted) LOGTRACE("KRNMgr", 1, "Deleted %d replaced events from the event table", deleted);
+    return rc;
+}
+
+void DropRemovedEvents(const char* historyPath, long long size) {
+    const std::string side = RemovedSideFileName(historyPath);
+    if (size >= 0 && FileLength(side.c_str()) == size) unlink(side.c_str());
 }

@@ -50,6 +50,8 @@ class CEventTableKeys {
     int Contains(const std::string& line, CTxt& error);
     // The event of line is in the table now.
     void Add(const std::string& line);
+    // The row of line's event was deleted: it is missing until added again, however old.
+    void Remove(const std::string& line);
 
   private:
     struct UserRows {
@@ -62,18 +64,44 @@ class CEventTableKeys {
     int m_windowDays;
     std::unordered_map<std::string, UserRows> m_users;
     std::unordered_set<std::string> m_keys;
+    std::unordered_set<std::string> m_removed;  // deleted, so the window's rule does not hold
 };
 
 // Adds the history's events the table lacks (keys), in file order, and records them in keys
 // (and their keys in added, when given). Only lines ended by a line break count: a line still
 // being appended by another thread is left for later. A row the table refuses for its content
-// is set aside (RejectEventLine), recorded in keys, and the scan goes on. A set stop flag ends the scan early
-// (-3). The number added, or negative with the message in error (the rows added so far stay).
+// is set aside (RejectEventLine), recorded in keys, and the scan goes on. A set stop flag ends
+// the scan early (-3). The number added, or negative with the message in error (the rows added so
+// far stay).
 int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
                        std::vector<std::string>* added, CTxt& error,
                        const std::atomic<bool>* stop = nullptr);
 
-// Adds the history's events missing from db's "Events" table, in file order. The number
-// added, or negative with the message in error (the rows added so far stay).
+// Adds the history's events missing from db's "Events" table, in file order, after the
+// removals waiting in the side file (ApplyRemovedEvents). The number added, or negative with
+// the message in error (the rows added so far stay).
 int CatchUpEventTable(CDbMgr* db, const char* historyPath, CTxt& error,
                       int windowDays = kCatchUpWindowDays);
+
+// Events taken out of the history (intervals an import replaced) wait as their history lines
+// in "<history>.removed" until a server table has lost them too, so a server away at the
+// replace, or a run that ends before the worker got to it, still gets the change. Applying it
+// again later is harmless as long as a catch-up from the history follows: that adds back an
+// event of the history a removal shared its key with.
+std::string RemovedSideFileName(const char* historyPath);
+// Appends the lines to the side file (synced). 0, or -1 with the message.
+int RecordRemovedEvents(const char* historyPath, const std::vector<std::string>& lines,
+                        CTxt& error);
+// Deletes the rows of the lines' events (user, start and item path, as the keys match) and
+// takes them out of keys when given. The rows deleted, or -2 with the message.
+int DeleteEventRows(CDbMgr* db, const std::vector<std::string>& lines, CEventTableKeys* keys,
+                    CTxt& error);
+// In one transaction: the side file's removals (their keys into removed when given), then the
+// history's events the table lacks (their keys into added). size: the side file's length as
+// read, -1 without one. The number added, or negative with the message (nothing changed).
+// A missing history leaves the table as the deletions made it.
+int ApplyRemovedEvents(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
+                       std::vector<std::string>* removed, std::vector<std::string>* added,
+                       long long& size, CTxt& error);
+// Deletes the side file once applied, unless it grew past size since.
+void DropRemovedEvents(const char* historyPath, long long size);

@@ -257,6 +257,7 @@ int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals
     long long acceptedEnd = 0;  // the latest end of the intervals taken so far
     std::string acceptedPath;
     std::unordered_set<std::string> removedKeys;
+    std::vector<std::string> removedLines;  // for the server table, as the history held them
     size_t scan = 0;  // recorded intervals starting before the current one's end lie below
     for (CImportInterval& iv : intervals) {
         const std::vector<std::string> names = TreePath(iv.path);
@@ -323,6 +324,9 @@ int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals
             const CTaskEvent* e = recorded[j].event;
             removedKeys.insert(EventKey(e->level, Lower(e->itemPath.c_str()), e->start, e->end) +
                                "|" + e->userId.c_str());
+            CTxt text;
+            FormatEventRecord(*e, text);
+            removedLines.push_back(static_cast<const char*>(text));
             ++report.replaced;
         }
         accepted.push_back({names, std::move(pieces), iv.user, iv.rate});
@@ -399,6 +403,23 @@ int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals
         const CTaskEvent* e = static_cast<const CTaskEvent*>(model.events[i]);
         if (e && !lines.empty() && e->start.Compare(&lines.front().start) > 0) append = false;
     }
+    // The server table's removals are recorded before the history loses the events: a run that
+    // ends first leaves them to the next catch-up, which re-adds what the history still has.
+    const bool odbc = (model.flags & TRK_EVENTS_ODBC) != 0;
+    if (odbc && !removedLines.empty()) {
+        // The new lines too: deleted (if ever there) and re-added from the history by key, so
+        // the catch-up finds them even when they lie before the window it compares.
+        for (const CNewLine& l : lines) removedLines.push_back(l.text.substr(0, l.text.size() - 2));
+        std::string why;
+        CTxt err;
+        const int recorded = model.odbcWorker
+                                 ? model.odbcWorker->RecordRemoval(history, removedLines, why)
+                                 : RecordRemovedEvents(history.c_str(), removedLines, err);
+        if (recorded < 0) {
+            error = model.odbcWorker ? why.c_str() : static_cast<const char*>(err);
+            return -2;
+        }
+    }
     int rc;
     if (append) {
         std::string text;
@@ -444,9 +465,14 @@ int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals
             report.messages.push_back(std::string("local event table: ") +
                                       static_cast<const char*>(err));
     }
-    if ((model.flags & TRK_EVENTS_ODBC) && model.odbcWorker) {
-        for (const CNewLine& l : lines)
-            model.odbcWorker->Post(history, l.text.substr(0, l.text.size() - 2));
+    if (odbc && model.odbcWorker) {
+        // A removal brings the new lines along: its catch-up adds them in the same transaction.
+        if (!removedLines.empty()) {
+            model.odbcWorker->PostRemoval(history);
+        } else {
+            for (const CNewLine& l : lines)
+                model.odbcWorker->Post(history, l.text.substr(0, l.text.size() - 2));
+        }
     }
 
     CTxt loadError;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Text/Txt.h"
 #include "Database/DbMgr.h"
@@ -22,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 struct COdbcOutputWorker::State {
     struct Line {
         std::string history, text;
+        bool removal = false;  // apply the history's side file of removals, then catch up
     };
 
     // Shared with the handing-over threads, under lock.
@@ -123,6 +125,28 @@ void COdbcOutputWorker::Post(const std::string& historyPath, const std::string& 
             return;
         }
         m_state->queue.push_back({historyPath, line});
+        m_state->lastHistory = historyPath;
+    }
+    m_state->wake.notify_one();
+}
+
+int COdbcOutputWorker::RecordRemoval(const std::string& historyPath,
+                                     const std::vector<std::string>& lines, std::string& error) {
+    // Under the lock, so the worker never deletes a side file that grew after it read it.
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    CTxt err;
+    if (RecordRemovedEvents(historyPath.c_str(), lines, err) < 0) {
+        error = static_cast<const char*>(err);
+        return -1;
+    }
+    return 0;
+}
+
+void COdbcOutputWorker::PostRemoval(const std::string& historyPath) {
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        if (m_state->closed) return;  // the next open applies the side file
+        m_state->queue.push_back({historyPath, std::string(), true});
         m_state->lastHistory = historyPath;
     }
     m_state->wake.notify_one();
@@ -235,6 +259,21 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
         held.lock();
     };
 
+    // The side file of history applied with a catch-up (keys follow the table): s->added loses
+    // the keys deleted and gets those the catch-up wrote.
+    auto removal = [&](const std::string& history, CEventTableKeys& keys) -> int {
+        std::vector<std::string> removed, addedKeys;
+        long long size = -1;
+        if (ApplyRemovedEvents(db, history.c_str(), keys, &removed, &addedKeys, size, err) < 0)
+            return -2;
+        for (const std::string& k : removed) s->added.erase(k);
+        for (const std::string& k : addedKeys) ++s->added[k];
+        // Grown since: a removal queued behind this one reads it again.
+        std::lock_guard<std::mutex> guard(s->lock);
+        DropRemovedEvents(history.c_str(), size);
+        return 0;
+    };
+
     // After a failure: the histories of the queued lines first, then the queue, neither adding
     // an event the table has.
     auto recover = [&]() -> int {
@@ -264,6 +303,11 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
         }
         s->added.clear();
         for (const std::string& k : addedKeys) ++s->added[k];
+        // Removals still waiting (from this run's queue or an earlier run) come before the
+        // queued lines.
+        for (const std::string& h : histories)
+            if (FileLength(RemovedSideFileName(h.c_str()).c_str()) >= 0 && removal(h, keys) < 0)
+                return -2;
         int written = 0;
         for (;;) {
             State::Line l;
@@ -279,6 +323,12 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
                 l = s->queue.front();
             }
             if (s->stop) return -3;
+            if (l.removal) {
+                if (removal(l.history, keys) < 0) return -2;
+                std::lock_guard<std::mutex> guard(s->lock);
+                s->queue.pop_front();
+                continue;
+            }
             const int present = keys.Contains(l.text, err);
             if (present < 0) return -1;
             if (present) {
@@ -335,16 +385,18 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
         }
         const std::string line = s->queue.front().text;
         const std::string history = s->queue.front().history;
+        const bool isRemoval = s->queue.front().removal;
         s->BeginCall();
         guard.unlock();
         const Clock::time_point began = Clock::now();
-        int rc = WriteLine(s->added, db, line, err);
+        CEventTableKeys keys(db, s->settings.catchUpDays);
+        int rc = isRemoval ? removal(history, keys) : WriteLine(s->added, db, line, err);
         // A row refused for its content would be refused at every retry: set aside, the queue
         // goes on.
         if (rc == EVT_ROW_REFUSED) {
             RejectEventLine(history.c_str(), line, "ODBC event table", err);
             rc = 0;
-        } else if (rc == 0 && s->settings.onRowWritten) {
+        } else if (rc == 0 && !isRemoval && s->settings.onRowWritten) {
             s->settings.onRowWritten(std::chrono::duration<double>(Clock::now() - began).count());
         }
         guard.lock();

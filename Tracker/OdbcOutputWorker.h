@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct COdbcOutputSettings {
     int queryTimeout = 15;  // seconds a statement may take (the driver's query time-out)
@@ -46,6 +47,14 @@ class COdbcOutputWorker {
     // Queues one event line of the history at historyPath for the table. Never waits for the
     // server.
     void Post(const std::string& historyPath, const std::string& line);
+    // Records events about to be taken out of the history at historyPath (their lines) in its
+    // side file, so that a later catch-up applies the removal when this worker cannot. 0 or -1.
+    int RecordRemoval(const std::string& historyPath, const std::vector<std::string>& lines,
+                      std::string& error);
+    // Queues the side file of historyPath, once the history lost the events: in its turn the
+    // worker deletes every removal recorded there and adds what the history has and the table
+    // lacks, in one transaction.
+    void PostRemoval(const std::string& historyPath);
 
     // True while rows wait for the server to come back or to answer, with the cause in
     // message.

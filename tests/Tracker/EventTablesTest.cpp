@@ -8,14 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/Files.h"
 #include "Core/Runtime/Ini.h"
 #include "Database/DbMgr.h"
+#include "Tracker/EventCatchUp.h"
 #include "Tracker/ImportReaders.h"
 #include "Tracker/IntervalImport.h"
+#include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/TaskDocument.h"
 #include "tests/Tracker/EventTablesSupport.h"
 #include "tests/support/TestSupport.h"
@@ -273,45 +277,162 @@ TEST_F(EventTablesTest, PostgresTableHoldsTheSameEvents) {
 
 namespace {
 
+const char kServerRows[] =
+    "SELECT EvtUser, EvtCategory, EvtItemName, EvtStart, EvtEnd, EvtDuration_Min, "
+    "EvtDuration_Sec, EvtLevel, EvtType, CAST(EvtRate AS double precision), EvtItemPath FROM "
+    "Events";
+
+// The first file's intervals, then one that replaces both: the roses again, longer (the same
+// user, start and item, so a deletion by key must not take the new row too), and another item
+// over anna's.
+const char kFirst[] =
+    "[{\"item\": \"Garden/Roses\", \"start\": \"2008-03-02T10:00:00-05:00\", "
+    "\"end\": \"2008-03-02T11:00:00-05:00\"},"
+    " {\"item\": \"Work/Project1\", \"start\": \"2008-03-03T08:00:00-05:00\", "
+    "\"end\": \"2008-03-03T08:30:00-05:00\", \"user\": \"anna\"}]";
+const char kReplacing[] =
+    "[{\"item\": \"Garden/Roses\", \"start\": \"2008-03-02T10:00:00-05:00\", "
+    "\"end\": \"2008-03-02T11:30:00-05:00\"},"
+    " {\"item\": \"Work/Email\", \"start\": \"2008-03-03T08:10:00-05:00\", "
+    "\"end\": \"2008-03-03T08:40:00-05:00\"}]";
+
+std::vector<EventRow> Sorted(std::vector<EventRow> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class ImportTablesTest : public EventTablesTest {
+  protected:
+    ImportTablesTest() {
+        // The catch-up compares no rows before a user's newest: the imported events lie there,
+        // so it must find them by their keys.
+        IniWriteTxt("KRNMgr", "OdbcCatchUpDays", "0");
+    }
+
+    void Import(const char* json, bool replace, int added, int replaced) {
+        WriteFileText(home.File("in.json"), json);
+        CImportSource source;
+        std::string why;
+        ASSERT_EQ(ReadImportSource(EImportFormat::Json, home.File("in.json"), "", source, why), 0);
+        CImportReport report;
+        CImportOptions options;
+        options.replace = replace;
+        CTxt error;
+        ASSERT_EQ(ImportIntervals(doc->model, source.intervals, options, report, error), 0)
+            << static_cast<const char*>(error);
+        EXPECT_EQ(report.added, added);
+        EXPECT_EQ(report.replaced, replaced);
+    }
+
+    // After the replace: both tables hold exactly the history's events, once each.
+    void ExpectTablesHoldTheHistory(const std::string& conn) {
+        const std::vector<EventRow> history = HistoryRows(home.File("A.csv"));
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history[0][10], "Garden/Roses/");
+        EXPECT_EQ(history[0][6], "5400");
+        CDbMgr local, server;
+        ASSERT_TRUE(OpenDb(local, home.File("A.sqlite"), false));
+        ASSERT_TRUE(OpenDb(server, conn, true));
+        EXPECT_EQ(Sorted(TableRows(local)), Sorted(history));
+        EXPECT_EQ(Sorted(TableRows(server, kServerRows)), Sorted(history));
+        EXPECT_EQ(FileLength(RemovedSideFileName(home.File("A.csv").c_str()).c_str()), -1);
+    }
+};
+
 // Imported intervals reach the local table and the server table with the history, the earlier
-// one placed before the session's Login in the history and none of them twice on a second run.
-TEST_F(EventTablesTest, ImportedIntervalsReachBothTables) {
+// one placed before the session's Login in the history and none of them twice on a second run;
+// a replace takes the replaced rows out of both tables.
+TEST_F(ImportTablesTest, ImportedIntervalsReachBothTables) {
     PgSource pg;
     ASSERT_TRUE(pg.Ok()) << pg.Error();
     Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
     IniWriteTxt("KRNMgr", "DBConn", pg.Conn().c_str());
     ASSERT_EQ(Open("A.krn"), 1);
-    WriteFileText(home.File("in.json"),
-                  "[{\"item\": \"Garden/Roses\", \"start\": \"2008-03-02T10:00:00-05:00\", "
-                  "\"end\": \"2008-03-02T11:00:00-05:00\"},"
-                  " {\"item\": \"Work/Project1\", \"start\": \"2008-03-03T08:00:00-05:00\", "
-                  "\"end\": \"2008-03-03T08:30:00-05:00\", \"user\": \"anna\"}]");
-    for (int run = 0; run < 2; ++run) {
-        CImportSource source;
-        std::string why;
-        ASSERT_EQ(ReadImportSource(EImportFormat::Json, home.File("in.json"), "", source, why), 0);
-        CImportReport report;
-        CTxt error;
-        ASSERT_EQ(ImportIntervals(doc->model, source.intervals, {}, report, error), 0)
-            << static_cast<const char*>(error);
-        EXPECT_EQ(report.added, run == 0 ? 2 : 0);
-    }
-    doc.reset();
+    for (int run = 0; run < 2; ++run) Import(kFirst, false, run == 0 ? 2 : 0, 0);
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(20000));
 
-    const std::vector<EventRow> history = HistoryRows(home.File("A.csv"));
-    ASSERT_EQ(history.size(), 4u);  // the two intervals, then Login and Logout
+    std::vector<EventRow> history = HistoryRows(home.File("A.csv"));
+    ASSERT_EQ(history.size(), 3u);  // the two intervals, then Login
     EXPECT_EQ(history[0][10], "Garden/Roses/");
     EXPECT_EQ(history[1][0], "anna");
     EXPECT_EQ(history[2][10], "Login");
-    CDbMgr local, server;
-    ASSERT_TRUE(OpenDb(local, home.File("A.sqlite"), false));
+    {
+        CDbMgr local, server;
+        ASSERT_TRUE(OpenDb(local, home.File("A.sqlite"), false));
+        ASSERT_TRUE(OpenDb(server, pg.Conn(), true));
+        EXPECT_EQ(QueryValue(local, "SELECT count(*) FROM Events WHERE ItemPath = 'Garden/Roses/'"),
+                  "1");
+        EXPECT_EQ(QueryValue(server,
+                             "SELECT count(*) FROM Events WHERE EvtItemPath IN ('Garden/Roses/', "
+                             "'Work/Project1/') AND EvtDuration_Sec IN (3600, 1800)"),
+                  "2");
+    }
+
+    Import(kReplacing, true, 2, 2);
+    doc.reset();
+    ASSERT_EQ(HistoryRows(home.File("A.csv")).size(), 4u);  // and Logout
+    ExpectTablesHoldTheHistory(pg.Conn());
+}
+
+// A history row the server refuses (a path longer than its column) is refused again by the
+// replace's catch-up, inside its transaction: it is set aside and the replace still reaches
+// the server.
+TEST_F(ImportTablesTest, AReplaceGoesOnPastARowTheServerRefuses) {
+    PgSource pg;
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    IniWriteTxt("KRNMgr", "OdbcCatchUpDays", "31");  // the refused row is compared again
+    Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
+    IniWriteTxt("KRNMgr", "DBConn", pg.Conn().c_str());
+    ASSERT_EQ(Open("A.krn"), 1);
+    const std::string longName(300, 'L');
+    Import(("[{\"item\": \"Garden/" + longName +
+            "\", \"start\": \"2008-03-01T10:00:00-05:00\", \"end\": "
+            "\"2008-03-01T11:00:00-05:00\"}]")
+               .c_str(),
+           false, 1, 0);
+    Import(kFirst, false, 2, 0);
+    Import(kReplacing, true, 2, 2);
+    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(20000));
+    doc.reset();
+
+    std::vector<EventRow> history = HistoryRows(home.File("A.csv"));
+    ASSERT_EQ(history.size(), 5u);           // the long one, the two replacing, Login and Logout
+    EXPECT_GT(history[0][10].size(), 255u);  // longer than the server's column
+    CDbMgr server;
     ASSERT_TRUE(OpenDb(server, pg.Conn(), true));
-    EXPECT_EQ(QueryValue(local, "SELECT count(*) FROM Events WHERE ItemPath = 'Garden/Roses/'"),
-              "1");
-    EXPECT_EQ(QueryValue(server,
-                         "SELECT count(*) FROM Events WHERE EvtItemPath IN ('Garden/Roses/', "
-                         "'Work/Project1/') AND EvtDuration_Sec IN (3600, 1800)"),
-              "2");
+    history.erase(history.begin());
+    EXPECT_EQ(Sorted(TableRows(server, kServerRows)), Sorted(history));
+    EXPECT_EQ(FileLength(RemovedSideFileName(home.File("A.csv").c_str()).c_str()), -1);
+}
+
+// A replace while the server is away is recorded beside the history and applied by the catch-up
+// of the next run that reaches the server.
+TEST_F(ImportTablesTest, ReplaceWhileTheServerIsAwayReachesItLater) {
+    PgSource pg;
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
+    IniWriteTxt("KRNMgr", "DBConn", pg.Conn().c_str());
+    ASSERT_EQ(Open("A.krn"), 1);
+    Import(kFirst, false, 2, 0);
+    doc.reset();
+
+    clock.Advance(60);  // the catch-up knows an event by user, start and item
+    Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
+    IniWriteTxt("KRNMgr", "DBConn",
+                ("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(FreePort()) +
+                 ";Database=x;Uid=x;Pwd=x;")
+                    .c_str());
+    ASSERT_EQ(Open("A.krn"), 1);
+    Import(kReplacing, true, 2, 2);
+    doc.reset();
+    EXPECT_GT(FileLength(RemovedSideFileName(home.File("A.csv").c_str()).c_str()), 0);
+
+    clock.Advance(60);
+    Start(TRK_EVENTS_MDB | TRK_EVENTS_ODBC);
+    IniWriteTxt("KRNMgr", "DBConn", pg.Conn().c_str());
+    ASSERT_EQ(Open("A.krn"), 1);
+    doc.reset();
+    ExpectTablesHoldTheHistory(pg.Conn());
 }
 
 }  // namespace
