@@ -136,6 +136,17 @@ std::string CommandLineUsage(const char* program) {
         if (left.size() < 24) left.resize(24, ' ');
         text += left + " " + o.help + "\n";
     }
+    // The verbs that run without a window; each answers its own usage on a wrong line.
+    text += std::string("\nWithout a window:\n") + "  " + program +
+            " --export csv|json|ical --range RANGE [--output FILE] [--document DOC]\n" + "  " +
+            program +
+            " --import timewarrior|hamster|ical|csv|json FILE [--document DOC] [--dry-run] "
+            "[--replace] [--columns MAPPING]\n" +
+            "  " + program +
+            " --team-report RANGE [--format text|csv|json] [--by user|category|item|day] "
+            "[document.krn]\n" +
+            "RANGE: a range name of the View menu (\"Prev Month\", prev-month, all ...) or "
+            "FROM..TO with dates YYYY-MM-DD.\n";
     return text;
 }
 
