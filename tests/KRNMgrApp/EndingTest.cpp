@@ -23,24 +23,6 @@ bool Have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-// Waits up to seconds for the child to end; its wait status, or -1 (then it is killed).
-int WaitExit(pid_t pid, int seconds) {
-    int status = 0;
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(milliseconds(100));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
 bool WaitFor(const std::string& path, const std::string& part, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {
         if (ReadFileText(path).find(part) != std::string::npos) return true;
@@ -175,8 +157,8 @@ TEST_F(KRNMgrEnding, HangupAndALostDisplayRecordTheRunningInterval) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
         const std::string csv = History();
-        EXPECT_EQ(Count(csv, ",Work,Project1,"), 1) << csv;
-        EXPECT_EQ(Count(csv, ",Logout,"), 1) << csv;
+        EXPECT_EQ(CountOf(csv, ",Work,Project1,"), 1) << csv;
+        EXPECT_EQ(CountOf(csv, ",Logout,"), 1) << csv;
         EXPECT_LT(csv.find(",Work,Project1,"), csv.find(",Logout,")) << csv;
     }
 }
@@ -192,7 +174,7 @@ TEST_F(KRNMgrEnding, SigtermEndsTheRunWhileAStartupBoxWaits) {
     child = -1;
     ASSERT_NE(status, -1) << "the box kept the program running";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(Count(History(), ",Logout,"), 1);
+    EXPECT_EQ(CountOf(History(), ",Logout,"), 1);
 }
 
 }  // namespace

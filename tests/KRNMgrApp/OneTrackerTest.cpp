@@ -19,24 +19,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-// The child's wait status after up to seconds, or -1 (then it is killed).
-int WaitExit(pid_t pid, int seconds) {
-    int status = 0;
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(milliseconds(100));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
 class KRNMgrOneTracker : public HomeTest {
   protected:
     void SetUp() override {
@@ -104,8 +86,8 @@ TEST_F(KRNMgrOneTracker, ASecondStartHandsOverAndExits) {
     EXPECT_TRUE(LogSays("bringing the window forward", 10));
     EXPECT_TRUE(End(first));
     const std::string csv = History();
-    EXPECT_EQ(Count(csv, ",Login,"), 1) << csv;
-    EXPECT_EQ(Count(csv, ",Logout,"), 1) << csv;
+    EXPECT_EQ(CountOf(csv, ",Login,"), 1) << csv;
+    EXPECT_EQ(CountOf(csv, ",Logout,"), 1) << csv;
 }
 
 TEST_F(KRNMgrOneTracker, AWriterThatMissesTheRunningOneIsKeptOutAndToldWho) {
@@ -115,8 +97,8 @@ TEST_F(KRNMgrOneTracker, AWriterThatMissesTheRunningOneIsKeptOutAndToldWho) {
     EXPECT_TRUE(End(second));
     EXPECT_TRUE(End(first));
     const std::string csv = History();
-    EXPECT_EQ(Count(csv, ",Login,"), 1) << csv;
-    EXPECT_EQ(Count(csv, ",Logout,"), 1) << csv;
+    EXPECT_EQ(CountOf(csv, ",Login,"), 1) << csv;
+    EXPECT_EQ(CountOf(csv, ",Logout,"), 1) << csv;
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ class CTempHome {
 std::string ReadFileText(const std::string& path);
 // Writes text to a file, replacing it.
 void WriteFileText(const std::string& path, const std::string& text);
+// How many times part occurs in text (overlapping ones too).
+int CountOf(const std::string& text, const std::string& part);
+// Waits up to seconds for the child pid to end: its wait status, or -1 (it is then killed).
+int WaitExit(int pid, int seconds);
 
 // Seconds since the epoch of a local civil time (TZ of the process).
 time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
