@@ -150,6 +150,13 @@ TEST_F(TeamDatabaseTest, EachTrackerSeesAndChangesOnlyItsOwnRows) {
              "UPDATE Events_Day_Totals SET Seconds = 0", "DELETE FROM Events_Day_Totals",
              "SELECT events_day_totals_keep()"})
         EXPECT_LT(asAlice.ExecuteSQL(sql.c_str(), err), 0) << sql;
+    // Nor can she fire the trigger's function from a table of her own (with her own rows).
+    EXPECT_LT(asAlice.ExecuteSQL("DO $t$ BEGIN CREATE TEMP TABLE mine (LIKE Events); CREATE "
+                                 "TRIGGER forge AFTER INSERT ON mine FOR EACH ROW EXECUTE "
+                                 "FUNCTION events_day_totals_keep(); END $t$",
+                                 err),
+              0);
+    EXPECT_NE(std::string(err).find("permission denied for function"), std::string::npos) << err;
     EXPECT_NE(ReadFileText(kTeamScript).find(DayTotalsStatement()), std::string::npos);
 
     // The reporting role's team report, by user and by category, in every format.
