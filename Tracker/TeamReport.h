@@ -1,6 +1,6 @@
 #pragma once
 // The team summary: working time per user, category, item or day over a range, computed by
-// the database with one grouped query over the "Events" table (never by reading every row).
+// the database with grouped queries over the "Events" table (never by reading every row).
 // On a team's PostgreSQL server it covers every user the connection may read; on the local
 // SQLite table the one user of that file. Counted are the events of task items: Login and
 // Logout rows and the time away ("Stop") are left out. Charge = rate x seconds / 3600 of each
@@ -34,8 +34,15 @@ struct CTeamReport {
 int ParseTeamGroup(const char* text, ETeamGroup& out);
 const char* TeamGroupName(ETeamGroup by);
 
-// The statement RunTeamReport runs on db (parameters: from, to), for the query plans.
-std::string TeamReportSql(CDbMgr& db, ETeamGroup by);
+// The statement RunTeamReport runs on db for report's range and grouping, and its date-time
+// parameters in order (for the query plans too). On PostgreSQL with the server's day totals
+// (TeamTotalsSchema.h) whole days are read from those and only the rest from the rows; else
+// one grouped query over the rows. Empty sql without an event table.
+struct CTeamReportStatement {
+    std::string sql;
+    std::vector<CHLXDateTime> params;
+};
+CTeamReportStatement TeamReportStatement(CDbMgr& db, const CTeamReport& report);
 // Fills report.rows and report.total from db's "Events" table. 0, or -1 with the message in
 // err.
 int RunTeamReport(CDbMgr& db, CTeamReport& report, CTxt& err);

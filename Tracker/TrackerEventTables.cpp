@@ -13,6 +13,7 @@
 #include "Tracker/PendingOutput.h"
 #include "Tracker/RejectedEvents.h"
 #include "Tracker/TeamReport.h"
+#include "Tracker/TeamTotalsSchema.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -42,18 +43,6 @@ const char kPortableCreate[] =
     "EvtStart timestamp, EvtEnd timestamp, EvtDuration_Min varchar(10), EvtDuration_Sec integer, "
     "EvtLevel integer, EvtType varchar(24), EvtRate numeric(19,4), EvtItemPath varchar(255))";
 
-// What a server table needs for reports and the catch-up: a user's rows by start (the
-// catch-up reads a user's newest rows, a user's report its range), an item's rows by start,
-// and every row of a range (the team report, read from the index alone where the server can
-// include columns in an index; else a plain one).
-const char* const kServerIndexes[][2] = {
-    {"CREATE INDEX Events_User_Start ON Events (EvtUser, EvtStart)", nullptr},
-    {"CREATE INDEX Events_Path_Start ON Events (EvtItemPath, EvtStart)", nullptr},
-    {"CREATE INDEX Events_Start ON Events (EvtStart) INCLUDE (EvtUser, EvtCategory, "
-     "EvtItemPath, EvtDuration_Sec, EvtRate, EvtLevel)",
-     "CREATE INDEX Events_Start ON Events (EvtStart)"},
-};
-
 // A PostgreSQL server on this machine; the password stays a setting.
 const char kDefaultDbConn[] =
     "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=KRN;Uid=dbo;Pwd=;";
@@ -67,29 +56,22 @@ void DeleteDb(CDbMgr*& db) {
 
 // Creates the event table when the database has none, then reopens the connection so that
 // the manager knows the new table. A failing CREATE leaves the database open without it
-// (each event then reports the missing table); a failing reopen is returned.
+// (each event then reports the missing table); a failing reopen is returned. A server's table
+// also gets what reports need (indexes, day totals), new or not.
 int EnsureEventTable(CDbMgr* db, const char* createFormat, unsigned options, const char* path,
                      const char* conn, CTxt& error, bool indexes) {
-    if (db->FindTable(kEventTable)) return 0;
-    CTxt sql, err;
-    sql.Format(createFormat, kEventTable, kNameWidth, kNameWidth);
-    if (db->ExecuteSQL(sql, err) < 0) {
-        LOGTRACE("KRNMgr", 1, "Cannot create table %s: %s", kEventTable,
-                 static_cast<const char*>(err));
-        return 0;
+    if (db->FindTable(kEventTable)) {
+        if (!indexes || EnsureEventTableExtras(*db, false) == 0) return 0;
+    } else {
+        CTxt sql, err;
+        sql.Format(createFormat, kEventTable, kNameWidth, kNameWidth);
+        if (db->ExecuteSQL(sql, err) < 0) {
+            LOGTRACE("KRNMgr", 1, "Cannot create table %s: %s", kEventTable,
+                     static_cast<const char*>(err));
+            return 0;
+        }
+        if (indexes) EnsureEventTableExtras(*db, true);
     }
-    // An index the server refuses is logged, not shown: the plain form is tried instead.
-    const unsigned shown = db->GetOptions();
-    db->SetOptions(shown & ~static_cast<unsigned>(CDbMgr::OptErrBox));
-    for (const auto& index : kServerIndexes) {
-        if (!indexes) break;
-        // Without an index the table still takes every event, only reports are slower.
-        if (db->ExecuteSQL(index[0], err) >= 0 || (index[1] && db->ExecuteSQL(index[1], err) >= 0))
-            continue;
-        LOGTRACE("KRNMgr", 1, "Cannot create an index of %s: %s", kEventTable,
-                 static_cast<const char*>(err));
-    }
-    db->SetOptions(shown);
     db->Close();
     return db->OpenConnection(options, error, path, conn) < 0 ? -1 : 0;
 }

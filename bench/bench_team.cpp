@@ -1,19 +1,22 @@
 // The team summary on a team's server: a PostgreSQL server of its own with a generated table
 // of 100 users over 5 years (about 10,000,000 events, loaded with COPY, then set up by
-// scripts/team-setup.sql with this program's login in the reporting role). It times the team
-// report of one month and of one year (the grouped query of RunTeamReport) against fetching
-// the same rows to the client and summing them there, and prints the query plans first.
+// scripts/team-setup.sql with this program's login in the reporting role; the script fills the
+// day totals from the loaded rows with one INSERT ... SELECT). It times the team report of one
+// month and of one year (RunTeamReport: whole days from the day totals) against fetching the
+// same rows to the client and summing them there, and prints the query plans first.
 //
 // Not part of make bench's goal table (BENCH_ALL=1 runs it). BENCH_TEAM_EVENTS_PER_DAY (55)
 // sets the events of one user a day; the table is built in about two to four minutes.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 #include "Core/DateTime/HLXDateTime.h"
@@ -116,7 +119,7 @@ bool Build(CTeamServer& t) {
     if (!t.server->Psql(
             db,
             {"-v", "reporters=chronotally", "-f", CHRONOTALLY_SOURCE_DIR "/scripts/team-setup.sql",
-             "-c", "VACUUM ANALYZE Events"},
+             "-c", "VACUUM ANALYZE Events", "-c", "VACUUM ANALYZE Events_Day_Totals"},
             &err))
         return Fail(t, "team script: " + err);
     CTxt text;
@@ -132,20 +135,25 @@ CTeamServer& Team() {
     return team;
 }
 
-void Range(int months, CHLXDateTime& from, CHLXDateTime& to) {
-    from.SetDT(static_cast<unsigned>((kFirstYear + 3) * 10000 + 601), 0u);  // 1 June, year 4
+// From 1 June of year 4 for months; with edges from noon to noon, so that the first and the
+// last day are partial.
+void Range(const benchmark::State& state, CHLXDateTime& from, CHLXDateTime& to) {
+    from.SetDT(static_cast<unsigned>((kFirstYear + 3) * 10000 + 601),
+               state.range(1) ? 120000u : 0u);
     to = from;
-    to.ShiftMonth(months);
+    to.ShiftMonth(static_cast<int>(state.range(0)));
     to.ShiftTime(-1);
 }
 
-std::string Plan(CDbMgr& db, const std::string& sql, const CHLXDateTime& from,
-                 const CHLXDateTime& to) {
+std::string Plan(CDbMgr& db, const CTeamReport& report) {
+    const CTeamReportStatement st = TeamReportStatement(db, report);
     CDbQuery q(db);
     CTxt err;
-    if (q.Prepare("EXPLAIN (ANALYZE, BUFFERS) " + sql, err) < 0 || q.BindDateTime(1, from) < 0 ||
-        q.BindDateTime(2, to) < 0 || q.Execute(err) < 0)
+    if (q.Prepare("EXPLAIN (ANALYZE, BUFFERS) " + st.sql, err) < 0)
         return std::string("error: ") + static_cast<const char*>(err);
+    for (size_t i = 0; i < st.params.size(); ++i)
+        q.BindDateTime(static_cast<int>(i) + 1, st.params[i]);
+    if (q.Execute(err) < 0) return std::string("error: ") + static_cast<const char*>(err);
     std::string plan;
     while (q.Fetch(err) == 1) plan += "    " + q.Text(0) + "\n";
     return plan;
@@ -189,13 +197,12 @@ void BM_TeamReport(benchmark::State& state) {
         return;
     }
     CTeamReport report;
-    Range(static_cast<int>(state.range(0)), report.from, report.to);
-    static bool planned[2] = {false, false};
-    if (!planned[state.range(0) == 12]) {
-        planned[state.range(0) == 12] = true;
-        printf("Plan of the team report for %lld month(s) of %lld rows:\n%s",
-               static_cast<long long>(state.range(0)), t.rows,
-               Plan(t.db, TeamReportSql(t.db, ETeamGroup::User), report.from, report.to).c_str());
+    Range(state, report.from, report.to);
+    static std::set<std::pair<long long, long long>> planned;
+    if (planned.insert({state.range(0), state.range(1)}).second) {
+        printf("Plan of the team report for %lld month(s)%s of %lld rows:\n%s",
+               static_cast<long long>(state.range(0)), state.range(1) ? " from noon" : "", t.rows,
+               Plan(t.db, report).c_str());
     }
     CTxt err;
     for (auto _ : state) {
@@ -206,7 +213,10 @@ void BM_TeamReport(benchmark::State& state) {
     }
     // The same figures as the client's sum, once.
     const CTeamReport client = ClientSum(t.db, report.from, report.to);
-    if (client.total.events != report.total.events || client.total.seconds != report.total.seconds)
+    // (The client adds charges in doubles, the server exactly.)
+    if (client.total.events != report.total.events ||
+        client.total.seconds != report.total.seconds ||
+        std::fabs(client.total.charge - report.total.charge) > 1e-9 * report.total.charge)
         state.SkipWithError("the client's sum differs from the server's");
     state.counters["events"] = static_cast<double>(report.total.events);
     state.counters["users"] = static_cast<double>(report.rows.size());
@@ -219,7 +229,7 @@ void BM_ClientSum(benchmark::State& state) {
         return;
     }
     CHLXDateTime from, to;
-    Range(static_cast<int>(state.range(0)), from, to);
+    Range(state, from, to);
     long long events = 0;
     for (auto _ : state) events = ClientSum(t.db, from, to).total.events;
     state.counters["events"] = static_cast<double>(events);
@@ -227,10 +237,18 @@ void BM_ClientSum(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TeamReport)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+// {months, from noon}: a month and a year of whole days, a month with partial days at its edges.
+BENCHMARK(BM_TeamReport)
+    ->Args({1, 0})
+    ->Args({12, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 BENCHMARK(BM_ClientSum)
-    ->Arg(1)
-    ->Arg(12)
+    ->Args({1, 0})
+    ->Args({12, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -26,6 +26,7 @@
 #include "Database/DbQuery.h"
 #include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/TaskDocument.h"
+#include "tests/Team/TeamSupport.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -157,6 +158,8 @@ TEST_F(ManyWritersTest, EveryEventOnceAcrossARestart) {
                "(SELECT EvtUser, COUNT(*) n FROM Events WHERE EvtUser LIKE 'w%' GROUP BY "
                "1) u"),
         std::to_string(writers) + " " + std::to_string(events) + " " + std::to_string(events));
+    // The server's day totals kept up with every insert, across the restart too.
+    EXPECT_EQ(Scalar(check, kDayTotalsMismatches), "0");
 
     std::vector<double> all;
     for (const auto& t : times) all.insert(all.end(), t.begin(), t.end());

@@ -19,6 +19,7 @@
 #include "Tracker/EventCatchUp.h"
 #include "Tracker/TaskDocument.h"
 #include "Tracker/TeamReport.h"
+#include "Tracker/TeamTotalsSchema.h"
 #include "tests/Team/TeamSupport.h"
 #include "tests/Tracker/EventTablesSupport.h"
 #include "tests/support/PgServer.h"
@@ -134,6 +135,29 @@ TEST_F(TeamDatabaseTest, EachTrackerSeesAndChangesOnlyItsOwnRows) {
             err),
         0)
         << err;
+
+    // The day totals: each user reads only theirs and writes none but through the trigger,
+    // whose function nobody calls directly.
+    EXPECT_EQ(QueryValue(asAlice,
+                         "SELECT count(*) FROM Events_Day_Totals WHERE EvtUser <> "
+                         "current_user"),
+              "0");
+    EXPECT_NE(QueryValue(asAlice, "SELECT count(*) FROM Events_Day_Totals"), "0");
+    for (const std::string& sql : std::vector<std::string>{
+             "INSERT INTO Events_Day_Totals VALUES ('" + alice +
+                 "', '2008-03-03', 'Work', 'Work/', "
+                 "1, 60, 0)",
+             "UPDATE Events_Day_Totals SET Seconds = 0", "DELETE FROM Events_Day_Totals",
+             "SELECT events_day_totals_keep()"})
+        EXPECT_LT(asAlice.ExecuteSQL(sql.c_str(), err), 0) << sql;
+    // Nor can she fire the trigger's function from a table of her own (with her own rows).
+    EXPECT_LT(asAlice.ExecuteSQL("DO $t$ BEGIN CREATE TEMP TABLE mine (LIKE Events); CREATE "
+                                 "TRIGGER forge AFTER INSERT ON mine FOR EACH ROW EXECUTE "
+                                 "FUNCTION events_day_totals_keep(); END $t$",
+                                 err),
+              0);
+    EXPECT_NE(std::string(err).find("permission denied for function"), std::string::npos) << err;
+    EXPECT_NE(ReadFileText(kTeamScript).find(DayTotalsStatement()), std::string::npos);
 
     // The reporting role's team report, by user and by category, in every format.
     IniWriteTxt("KRNMgr", "DBConn", Conn(lead).c_str());

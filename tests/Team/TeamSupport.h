@@ -30,6 +30,17 @@ inline const char* const kRowsQuery =
     "EvtDuration_Sec, EvtLevel, EvtType, CAST(EvtRate AS double precision), EvtItemPath FROM "
     "Events ORDER BY ctid";
 
+// The number of day totals that differ from the counted rows of their day (events, seconds,
+// rate x seconds); 0 when they agree.
+inline const char kDayTotalsMismatches[] =
+    "SELECT (SELECT count(*) FROM (SELECT EvtUser, CAST(EvtStart AS date) d, EvtCategory, "
+    "EvtItemPath, count(*) n, COALESCE(sum(EvtDuration_Sec), 0) s, COALESCE(sum(EvtRate * "
+    "EvtDuration_Sec), 0) c FROM Events WHERE EvtLevel > 0 AND upper(EvtCategory) <> 'STOP' "
+    "GROUP BY 1, 2, 3, 4) r FULL JOIN Events_Day_Totals t ON t.EvtDay = r.d AND t.EvtUser IS NOT "
+    "DISTINCT FROM r.EvtUser AND t.EvtCategory IS NOT DISTINCT FROM r.EvtCategory AND "
+    "t.EvtItemPath IS NOT DISTINCT FROM r.EvtItemPath WHERE t.Events IS DISTINCT FROM r.n OR "
+    "t.Seconds IS DISTINCT FROM r.s OR t.Charge IS DISTINCT FROM r.c)";
+
 // Runs KRNMgr with args in home; its standard output in out (its errors appended when it
 // fails). The exit code.
 inline int RunKRNMgr(const std::string& home, const std::vector<std::string>& args,
