@@ -9,6 +9,9 @@
 
 #include "Tracker/EventOutput.h"
 
+class CHistoryOutput;
+class CLocalTableOutput;
+class COdbcTableOutput;
 class CTxt;
 
 enum class EEventOutput { History, LocalTable, OdbcTable };
@@ -24,14 +27,25 @@ class CEventOutputs {
     void Set(EEventOutput kind, std::unique_ptr<CEventOutput> output);
     // The output of a kind, or null while it is not in use.
     CEventOutput* Get(EEventOutput kind) const;
+    // The same, as their own classes (null when none of that class is there).
+    CHistoryOutput* History() const;
+    CLocalTableOutput* LocalTable() const;
+    COdbcTableOutput* OdbcTable() const;
+    // An output switched off keeps its queue and its worker but gets no events (the settings
+    // EventsMDB, EventsSS); every output starts switched on.
+    void SetEnabled(EEventOutput kind, bool on);
+    bool IsEnabled(EEventOutput kind) const;
 
     // Every output gets the line, whatever the earlier ones answered. The last one's result,
     // with its message in error.
     [[nodiscard]] int Append(const std::string& line, CTxt& error);
-    // PrepareReplace on every output, then Replace in order; a failing history stops the
-    // change (the tables follow the history). 0, or the first failure with its message.
+    // PrepareReplace on every output, then Replace in order. A failing PrepareReplace or
+    // history stops the change (the tables follow the history): negative with its message.
+    // Else the number of tables that failed to follow, each named with its message in error.
     [[nodiscard]] int Replace(const CEventReplacement& change, CTxt& error);
 
   private:
-    std::vector<std::unique_ptr<CEventOutput>> m_outputs;  // indexed by EEventOutput
+    static constexpr int kKinds = 3;
+    std::unique_ptr<CEventOutput> m_outputs[kKinds];  // indexed by EEventOutput
+    bool m_enabled[kKinds] = {true, true, true};
 };
