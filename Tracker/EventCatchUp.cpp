@@ -164,7 +164,7 @@ int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& key
     std::ifstream in(historyPath, std::ios::binary);
     if (!in) {
         error.Format("Cannot open '%s' (%s)", historyPath, strerror(errno));
-        return -1;
+        return EVT_CATCH_UP_UNREAD;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int count = 0;
@@ -173,12 +173,12 @@ int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& key
         const size_t begin = pos + 1;
         pos = text.find('\n', begin);
         if (pos == std::string::npos) break;  // unfinished last line
-        if (stop && stop->load()) return -3;
+        if (stop && stop->load()) return EVT_CATCH_UP_STOPPED;
         size_t end = pos;
         if (end > begin && text[end - 1] == '\r') --end;
         const std::string line = text.substr(begin, end - begin);
         const int present = keys.Contains(line, error);
-        if (present < 0) return -1;
+        if (present < 0) return EVT_CATCH_UP_UNREAD;
         if (present) continue;
         const int rc = WriteEventRowFromLine(db, line, error);
         if (rc == EVT_ROW_REFUSED) {
@@ -187,7 +187,7 @@ int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& key
             keys.Add(line);
             continue;
         }
-        if (rc < 0) return -2;
+        if (rc < 0) return EVT_CATCH_UP_UNWRITTEN;
         keys.Add(line);
         if (added) added->push_back(EventKeyOfLine(line));
         ++count;
@@ -304,7 +304,7 @@ int ApplyRemovedEvents(CDbMgr* db, const char* historyPath, CEventTableKeys& key
         CTxt historyError;
         rc = CatchUpFromHistory(db, historyPath, work, &addedKeys, historyError);
         // No history to read leaves the table as the deletions made it.
-        if (rc == -1 && access(historyPath, R_OK) != 0) {
+        if (rc == EVT_CATCH_UP_UNREAD && access(historyPath, R_OK) != 0) {
             LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
                      static_cast<const char*>(historyError));
             rc = 0;

@@ -29,7 +29,7 @@ constexpr int EVT_ROW_REFUSED = -4;
 
 // Adds one row to the "Events" table from a history line (fields by position, empty ones
 // NULL). 0, or -2 (EVT_ROW_REFUSED when the row's data was refused) with the manager's message.
-int WriteEventRowFromLine(CDbMgr* db, const std::string& line, CTxt& error);
+[[nodiscard]] int WriteEventRowFromLine(CDbMgr* db, const std::string& line, CTxt& error);
 
 // The key of an event line ("user|start|path", the start in one text form); empty when the
 // line has fewer than eleven fields.
@@ -67,21 +67,28 @@ class CEventTableKeys {
     std::unordered_set<std::string> m_removed;  // deleted, so the window's rule does not hold
 };
 
+// Failures of CatchUpFromHistory.
+enum : int {
+    EVT_CATCH_UP_UNREAD = -1,     // the history or the table could not be read
+    EVT_CATCH_UP_UNWRITTEN = -2,  // a row could not be added
+    EVT_CATCH_UP_STOPPED = -3,    // the stop flag ended the scan
+};
+
 // Adds the history's events the table lacks (keys), in file order, and records them in keys
 // (and their keys in added, when given). Only lines ended by a line break count: a line still
 // being appended by another thread is left for later. A row the table refuses for its content
 // is set aside (RejectEventLine), recorded in keys, and the scan goes on. A set stop flag ends
-// the scan early (-3). The number added, or negative with the message in error (the rows added so
-// far stay).
-int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
-                       std::vector<std::string>* added, CTxt& error,
-                       const std::atomic<bool>* stop = nullptr);
+// the scan early. The number added, or an EVT_CATCH_UP_ failure with the message in error (the
+// rows added so far stay).
+[[nodiscard]] int CatchUpFromHistory(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
+                                     std::vector<std::string>* added, CTxt& error,
+                                     const std::atomic<bool>* stop = nullptr);
 
 // Adds the history's events missing from db's "Events" table, in file order, after the
 // removals waiting in the side file (ApplyRemovedEvents). The number added, or negative with
 // the message in error (the rows added so far stay).
-int CatchUpEventTable(CDbMgr* db, const char* historyPath, CTxt& error,
-                      int windowDays = kCatchUpWindowDays);
+[[nodiscard]] int CatchUpEventTable(CDbMgr* db, const char* historyPath, CTxt& error,
+                                    int windowDays = kCatchUpWindowDays);
 
 // Events taken out of the history (intervals an import replaced) wait as their history lines
 // in "<history>.removed" until a server table has lost them too, so a server away at the
@@ -90,8 +97,8 @@ int CatchUpEventTable(CDbMgr* db, const char* historyPath, CTxt& error,
 // event of the history a removal shared its key with.
 std::string RemovedSideFileName(const char* historyPath);
 // Appends the lines to the side file (synced). 0, or -1 with the message.
-int RecordRemovedEvents(const char* historyPath, const std::vector<std::string>& lines,
-                        CTxt& error);
+[[nodiscard]] int RecordRemovedEvents(const char* historyPath,
+                                      const std::vector<std::string>& lines, CTxt& error);
 // Deletes the rows of the lines' events (user, start and item path, as the keys match) and
 // takes them out of keys when given. The rows deleted, or -2 with the message.
 int DeleteEventRows(CDbMgr* db, const std::vector<std::string>& lines, CEventTableKeys* keys,
@@ -100,8 +107,8 @@ int DeleteEventRows(CDbMgr* db, const std::vector<std::string>& lines, CEventTab
 // history's events the table lacks (their keys into added). size: the side file's length as
 // read, -1 without one. The number added, or negative with the message (nothing changed).
 // A missing history leaves the table as the deletions made it.
-int ApplyRemovedEvents(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
-                       std::vector<std::string>* removed, std::vector<std::string>* added,
-                       long long& size, CTxt& error);
+[[nodiscard]] int ApplyRemovedEvents(CDbMgr* db, const char* historyPath, CEventTableKeys& keys,
+                                     std::vector<std::string>* removed,
+                                     std::vector<std::string>* added, long long& size, CTxt& error);
 // Deletes the side file once applied, unless it grew past size since.
 void DropRemovedEvents(const char* historyPath, long long size);

@@ -20,4 +20,4 @@ enum {
 // (found by user, start, end and item path, searching back from the end). The number added,
 // or one of the EVT_TAIL_ codes with the message in error; with EVT_TAIL_NO_ANCHOR nothing
 // is added, as the tail alone cannot tell which events the table lacks.
-int CatchUpEventTableTail(CDbMgr* db, const char* historyPath, CTxt& error);
+[[nodiscard]] int CatchUpEventTableTail(CDbMgr* db, const char* historyPath, CTxt& error);

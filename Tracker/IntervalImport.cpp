@@ -3,9 +3,6 @@
 
 #include "Tracker/IntervalImport.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,19 +10,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Core/Runtime/Files.h"
-#include "Database/DbMgr.h"
-#include "Tracker/EventCatchUp.h"
+#include "Tracker/EventOutput.h"
 #include "Tracker/IntervalExport.h"
 #include "Tracker/IntervalTime.h"
-#include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/SampleData.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
 
-const char kHeader[] =
-    "UserID,Category,ItemName,Start,End,Duration(Min),Duration(Sec),Level,Type,Rate,ItemPath";
 constexpr int kMaxLevels = 3;
 constexpr int kMaxName = 255;
 const char kNoTags[] = "Imported";
@@ -139,88 +131,6 @@ PlainNode* EnsureElement(CTrackerModel& model, const std::vector<std::string>& n
     return parent;
 }
 
-// The history with its lines kept in order and the new lines placed by their start; the
-// removed lines left out. Written beside the history and renamed over it.
-int RewriteHistory(const std::string& path, const std::vector<std::string>& newLines,
-                   const std::vector<CHLXDateTime>& newStarts,
-                   const std::unordered_set<std::string>& removedKeys, CTxt& error) {
-    std::string text;
-    if (FileLength(path.c_str()) >= 0 && !ReadWholeFile(path, text)) {
-        error.Format("Cannot read '%s'", path.c_str());
-        return -1;
-    }
-    std::string out;
-    out.reserve(text.size() + newLines.size() * 100 + 100);
-    size_t next = 0, at = 0;
-    bool header = false;
-    std::vector<char> buf;
-    while (at < text.size()) {
-        size_t eol = text.find('\n', at);
-        eol = eol == std::string::npos ? text.size() : eol + 1;
-        const std::string line = text.substr(at, eol - at);
-        at = eol;
-        buf.assign(line.begin(), line.end());
-        while (!buf.empty() && (buf.back() == '\n' || buf.back() == '\r')) buf.pop_back();
-        buf.push_back(0);
-        CTaskEvent ev;
-        const bool isEvent = ReadEventLine(buf.data(), ev);
-        if (!isEvent && !header && out.empty()) header = true;
-        if (isEvent) {
-            while (next < newLines.size() && newStarts[next].Compare(&ev.start) < 0)
-                out += newLines[next++];
-            if (ev.level >= 0 && ev.end.IsFilled() &&
-                removedKeys.count(EventKey(ev.level, Lower(ev.itemPath.c_str()), ev.start, ev.end) +
-                                  "|" + ev.userId.c_str()))
-                continue;
-        }
-        out += line;
-        if (!out.empty() && out.back() != '\n') out += "\r\n";
-    }
-    if (out.empty()) out = std::string(kHeader) + "\r\n";
-    while (next < newLines.size()) out += newLines[next++];
-    std::string tmp;
-    const int fd = OpenTempBeside(path.c_str(), tmp);
-    if (fd < 0 || WriteAll(fd, out.data(), static_cast<long long>(out.size())) != 0) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(tmp.c_str());
-        }
-        error.Format("Cannot write '%s'", path.c_str());
-        return -2;
-    }
-    if (CommitTempFile(fd, tmp, path.c_str()) != 0) {
-        error.Format("Cannot replace '%s'", path.c_str());
-        return -2;
-    }
-    return 0;
-}
-
-int AppendLines(const std::string& path, const std::string& lines, CTxt& error) {
-    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error.Format("Cannot open '%s'", path.c_str());
-        return -1;
-    }
-    const off_t size = lseek(fd, 0, SEEK_END);
-    std::string text;
-    char last = '\n';
-    if (size <= 0) {
-        text = std::string(kHeader) + "\r\n";
-    } else if (pread(fd, &last, 1, size - 1) == 1 && last != '\n') {
-        text = "\r\n";  // a line cut short must not swallow ours
-    }
-    text += lines;
-    const int rc = WriteAll(fd, text.data(), static_cast<long long>(text.size()));
-    if (rc != 0 && size >= 0 && ftruncate(fd, size) != 0) {
-        // the partial write stays; the load sets a torn line aside
-    }
-    if (close(fd) != 0 || rc != 0) {
-        error.Format("Cannot write '%s'", path.c_str());
-        return -2;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals,
@@ -256,8 +166,7 @@ int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals
     std::vector<CAccepted> accepted;
     long long acceptedEnd = 0;  // the latest end of the intervals taken so far
     std::string acceptedPath;
-    std::unordered_set<std::string> removedKeys;
-    std::vector<std::string> removedLines;  // for the server table, as the history held them
+    std::vector<std::string> removedLines;  // as the history held them
     size_t scan = 0;  // recorded intervals starting before the current one's end lie below
     for (CImportInterval& iv : intervals) {
         const std::vector<std::string> names = TreePath(iv.path);
@@ -322,8 +231,6 @@ int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals
         for (const size_t j : hits) {
             recorded[j].removed = true;
             const CTaskEvent* e = recorded[j].event;
-            removedKeys.insert(EventKey(e->level, Lower(e->itemPath.c_str()), e->start, e->end) +
-                               "|" + e->userId.c_str());
             CTxt text;
             FormatEventRecord(*e, text);
             removedLines.push_back(static_cast<const char*>(text));
@@ -357,7 +264,7 @@ int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals
             return -1;
         }
     }
-    if (options.dryRun || (accepted.empty() && removedKeys.empty())) return 0;
+    if (options.dryRun || (accepted.empty() && removedLines.empty())) return 0;
 
     if (!created.empty()) {
         model.BuildItems();
@@ -387,93 +294,31 @@ int ImportIntervals(CTrackerModel& model, std::vector<CImportInterval> intervals
             ev.end = p.end;
             ev.durationSeconds = p.seconds;
             FormatEventRecord(ev, line);
-            lines.push_back({p.start, std::string(static_cast<const char*>(line)) + "\r\n"});
+            lines.push_back({p.start, static_cast<const char*>(line)});
         }
     }
     std::stable_sort(lines.begin(), lines.end(), [](const CNewLine& a, const CNewLine& b) {
         return a.start.Compare(&b.start) < 0;
     });
 
-    CTxt historyPath;
-    model.GetHistoryPath(historyPath);
-    const std::string history(static_cast<const char*>(historyPath));
     // New lines after every recorded start are appended; others need the history rewritten.
-    bool append = removedKeys.empty();
-    for (int i = 0; append && i < model.events.GetSize(); ++i) {
+    CEventReplacement change;
+    change.removed = std::move(removedLines);
+    change.appendOnly = change.removed.empty();
+    for (int i = 0; change.appendOnly && i < model.events.GetSize(); ++i) {
         const CTaskEvent* e = static_cast<const CTaskEvent*>(model.events[i]);
-        if (e && !lines.empty() && e->start.Compare(&lines.front().start) > 0) append = false;
+        if (e && !lines.empty() && e->start.Compare(&lines.front().start) > 0)
+            change.appendOnly = false;
     }
-    // The server table's removals are recorded before the history loses the events: a run that
-    // ends first leaves them to the next catch-up, which re-adds what the history still has.
-    const bool odbc = (model.flags & TRK_EVENTS_ODBC) != 0;
-    if (odbc && !removedLines.empty()) {
-        // The new lines too: deleted (if ever there) and re-added from the history by key, so
-        // the catch-up finds them even when they lie before the window it compares.
-        for (const CNewLine& l : lines) removedLines.push_back(l.text.substr(0, l.text.size() - 2));
-        std::string why;
-        CTxt err;
-        const int recorded = model.odbcWorker
-                                 ? model.odbcWorker->RecordRemoval(history, removedLines, why)
-                                 : RecordRemovedEvents(history.c_str(), removedLines, err);
-        if (recorded < 0) {
-            error = model.odbcWorker ? why.c_str() : static_cast<const char*>(err);
-            return -2;
-        }
+    for (const CNewLine& l : lines) change.added.push_back(l.text);
+    // Every output gets the change, the history first; a table that cannot follow is reported.
+    CTxt outputError;
+    const int rc = model.ReplaceEvents(change, outputError);
+    if (rc < 0) {
+        error = outputError;
+        return rc;
     }
-    int rc;
-    if (append) {
-        std::string text;
-        for (const CNewLine& l : lines) text += l.text;
-        rc = AppendLines(history, text, error);
-    } else {
-        std::vector<std::string> texts;
-        std::vector<CHLXDateTime> starts;
-        for (const CNewLine& l : lines) {
-            texts.push_back(l.text);
-            starts.push_back(l.start);
-        }
-        rc = RewriteHistory(history, texts, starts, removedKeys, error);
-    }
-    if (rc < 0) return rc;
-
-    // The event tables get the same lines; the local one is refilled when intervals were
-    // replaced, so it never keeps what the history lost.
-    if ((model.flags & TRK_EVENTS_MDB) && model.accessDb && model.accessDb->IsOpen()) {
-        CTxt err;
-        if (!removedKeys.empty()) {
-            model.accessDb->ExecuteSQL("DELETE FROM Events", err);
-            std::string text;
-            ReadWholeFile(history, text);
-            size_t at = text.find('\n');  // after the header
-            while (at != std::string::npos && at + 1 < text.size()) {
-                size_t eol = text.find('\n', at + 1);
-                std::string l =
-                    text.substr(at + 1, (eol == std::string::npos ? text.size() : eol) - at - 1);
-                while (!l.empty() && (l.back() == '\r')) l.pop_back();
-                if (!l.empty() && WriteEventRowFromLine(model.accessDb, l, err) < 0) break;
-                at = eol;
-            }
-        } else {
-            model.accessDb->ExecuteSQL("BEGIN", err);
-            for (const CNewLine& l : lines)
-                if (WriteEventRowFromLine(model.accessDb, l.text.substr(0, l.text.size() - 2),
-                                          err) < 0)
-                    break;
-            model.accessDb->ExecuteSQL("COMMIT", err);
-        }
-        if (err.IsFilled())
-            report.messages.push_back(std::string("local event table: ") +
-                                      static_cast<const char*>(err));
-    }
-    if (odbc && model.odbcWorker) {
-        // A removal brings the new lines along: its catch-up adds them in the same transaction.
-        if (!removedLines.empty()) {
-            model.odbcWorker->PostRemoval(history);
-        } else {
-            for (const CNewLine& l : lines)
-                model.odbcWorker->Post(history, l.text.substr(0, l.text.size() - 2));
-        }
-    }
+    if (rc > 0) report.messages.push_back(static_cast<const char*>(outputError));
 
     CTxt loadError;
     if (model.LoadEvents(loadError) < 0) {

@@ -216,143 +216,188 @@ bool COdbcOutputWorker::Stop(int waitSeconds) {
     return false;
 }
 
-namespace {
+// The worker thread's run, in three steps: connect (and recover after a failure), then write
+// the next queued line, entering an outage when a step fails. State::lock guards what the
+// handing-over threads share (the queue, the outage, stop); the steps talk to the server
+// without it, so a click never waits for the server. Each step says which lock it holds.
+class COdbcOutputWorker::Loop {
+  public:
+    explicit Loop(std::shared_ptr<State> state) : s(std::move(state)), db(s->db.get()) {}
 
-// Connects the worker's manager and checks the table. 0 or -1 with the message.
-int Connect(CDbMgr& db, const std::string& conn, CTxt& err) {
-    db.Close();
-    if (db.OpenConnection(0, err, nullptr, conn.c_str()) < 0) return -1;
-    if (!db.FindTable("Events")) {
+    // The thread's body; ends with State::finished set.
+    void Run();
+
+  private:
+    // Results of the steps besides 0 and the failures of the catch-up (EventCatchUp.h).
+    enum : int {
+        kFailed = -2,  // the server refused or went away: err says why
+    };
+
+    // Holds State::lock. After a failed step (err): the outage starts (true when it is new and
+    // to be logged) and the back-off starts or grows.
+    bool EnterOutage();
+    // Holds no lock. Logs a new outage (never under State::lock: a click handing over a line
+    // must not wait for the log).
+    void LogOutage();
+    // Holds no lock. Connects the worker's manager and checks the table; after a failure the
+    // table is caught up first (Recover). 0, kFailed, or EVT_CATCH_UP_STOPPED.
+    int Connect();
+    // Holds no lock; takes State::lock only to read and pop the queue. The histories of the
+    // queued lines first, then the removals waiting, then the queue, none adding an event the
+    // table has. 0, or negative with err.
+    int Recover();
+    // Holds no lock; takes State::lock to drop the side file. The side file of history
+    // applied with a catch-up; s->added loses the keys deleted and gets those added.
+    int ApplyRemoval(const std::string& history, CEventTableKeys& keys);
+    // Holds no lock. Writes one line (or applies one removal) taken from the front of the
+    // queue, which stays there until the caller pops it. 0, or kFailed.
+    int WriteNext(const State::Line& line);
+
+    std::shared_ptr<State> s;
+    CDbMgr* db;
+    bool connected = false;
+    bool catchUp = false;  // a connection after a failure first catches the table up
+    int delay = 1;         // seconds before the next reconnect
+    Clock::time_point nextTry = Clock::now();
+    CTxt err;
+};
+
+bool COdbcOutputWorker::Loop::EnterOutage() {
+    connected = false;
+    catchUp = true;
+    nextTry = Clock::now() + std::chrono::seconds(delay);
+    delay = std::min(delay * 2, std::max(s->settings.retryMax, 1));
+    if (s->outage) return false;
+    s->outage = true;
+    s->noticeDue = !s->stallTold;  // once per outage
+    s->outageText = static_cast<const char*>(err);
+    s->idle.notify_all();
+    return true;
+}
+
+void COdbcOutputWorker::Loop::LogOutage() {
+    LOGTRACE("KRNMgr", 1,
+             "ODBC event output: %s - events are kept and written when this is possible again",
+             static_cast<const char*>(err));
+}
+
+int COdbcOutputWorker::Loop::Connect() {
+    db->Close();
+    if (db->OpenConnection(0, err, nullptr, s->conn.c_str()) < 0) return kFailed;
+    if (!db->FindTable("Events")) {
         err = "The ODBC event database has no table Events";
-        return -1;
+        return kFailed;
     }
+    return catchUp ? Recover() : 0;
+}
+
+int COdbcOutputWorker::Loop::ApplyRemoval(const std::string& history, CEventTableKeys& keys) {
+    std::vector<std::string> removed, addedKeys;
+    long long size = -1;
+    if (ApplyRemovedEvents(db, history.c_str(), keys, &removed, &addedKeys, size, err) < 0)
+        return kFailed;
+    for (const std::string& k : removed) s->added.erase(k);
+    for (const std::string& k : addedKeys) ++s->added[k];
+    // Grown since: a removal queued behind this one reads it again.
+    std::lock_guard<std::mutex> guard(s->lock);
+    DropRemovedEvents(history.c_str(), size);
     return 0;
 }
 
-}  // namespace
-
-void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
-    CDbMgr* db = s->db.get();
-    bool connected = false;
-    bool catchUp = false;  // a connection after a failure first catches the table up
-    int delay = 1;
-    Clock::time_point nextTry = Clock::now();
-    CTxt err;
-
-    // Enters the outage after a failure (err), called under the lock; the back-off starts or
-    // grows.
-    auto fail = [&](std::unique_lock<std::mutex>& held) {
-        connected = false;
-        catchUp = true;
-        nextTry = Clock::now() + std::chrono::seconds(delay);
-        delay = std::min(delay * 2, std::max(s->settings.retryMax, 1));
-        if (s->outage) return;
-        s->outage = true;
-        s->noticeDue = !s->stallTold;  // once per outage
-        s->outageText = static_cast<const char*>(err);
-        s->idle.notify_all();
-        // Not under the lock: a click handing over a line must not wait for the log.
-        held.unlock();
-        LOGTRACE("KRNMgr", 1,
-                 "ODBC event output: %s - events are kept and written when this is possible again",
-                 static_cast<const char*>(err));
-        held.lock();
-    };
-
-    // The side file of history applied with a catch-up (keys follow the table): s->added loses
-    // the keys deleted and gets those the catch-up wrote.
-    auto removal = [&](const std::string& history, CEventTableKeys& keys) -> int {
-        std::vector<std::string> removed, addedKeys;
-        long long size = -1;
-        if (ApplyRemovedEvents(db, history.c_str(), keys, &removed, &addedKeys, size, err) < 0)
-            return -2;
-        for (const std::string& k : removed) s->added.erase(k);
-        for (const std::string& k : addedKeys) ++s->added[k];
-        // Grown since: a removal queued behind this one reads it again.
+int COdbcOutputWorker::Loop::Recover() {
+    std::vector<std::string> histories;
+    {
         std::lock_guard<std::mutex> guard(s->lock);
-        DropRemovedEvents(history.c_str(), size);
-        return 0;
-    };
-
-    // After a failure: the histories of the queued lines first, then the queue, neither adding
-    // an event the table has.
-    auto recover = [&]() -> int {
-        std::vector<std::string> histories;
+        for (const State::Line& l : s->queue)
+            if (std::find(histories.begin(), histories.end(), l.history) == histories.end())
+                histories.push_back(l.history);
+        if (!s->lastHistory.empty() &&
+            std::find(histories.begin(), histories.end(), s->lastHistory) == histories.end())
+            histories.push_back(s->lastHistory);
+    }
+    CEventTableKeys keys(db, s->settings.catchUpDays);
+    std::vector<std::string> addedKeys;
+    for (const std::string& h : histories) {
+        CTxt historyErr;
+        const int rc = CatchUpFromHistory(db, h.c_str(), keys, &addedKeys, historyErr, &s->stop);
+        if (rc == EVT_CATCH_UP_UNREAD && !ReadableFile(h)) {
+            // No history: the queue holds what is missing.
+            LOGTRACE("KRNMgr", 1, "Event table catch-up: %s", static_cast<const char*>(historyErr));
+        } else if (rc < 0) {
+            err = historyErr;
+            return rc;
+        }
+    }
+    s->added.clear();
+    for (const std::string& k : addedKeys) ++s->added[k];
+    // Removals still waiting (from this run's queue or an earlier run) come before the queued
+    // lines.
+    for (const std::string& h : histories)
+        if (FileLength(RemovedSideFileName(h.c_str()).c_str()) >= 0 && ApplyRemoval(h, keys) < 0)
+            return kFailed;
+    int written = 0;
+    for (;;) {
+        State::Line l;
         {
             std::lock_guard<std::mutex> guard(s->lock);
-            for (const State::Line& l : s->queue)
-                if (std::find(histories.begin(), histories.end(), l.history) == histories.end())
-                    histories.push_back(l.history);
-            if (!s->lastHistory.empty() &&
-                std::find(histories.begin(), histories.end(), s->lastHistory) == histories.end())
-                histories.push_back(s->lastHistory);
+            if (s->queue.empty()) {
+                s->outage = false;
+                s->noticeDue = false;
+                s->stallTold = false;
+                s->idle.notify_all();
+                break;
+            }
+            l = s->queue.front();
         }
-        CEventTableKeys keys(db, s->settings.catchUpDays);
-        std::vector<std::string> addedKeys;
-        for (const std::string& h : histories) {
-            CTxt historyErr;
-            const int rc =
-                CatchUpFromHistory(db, h.c_str(), keys, &addedKeys, historyErr, &s->stop);
-            if (rc == -1 && !ReadableFile(h)) {  // no history: the queue holds what is missing
-                LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
-                         static_cast<const char*>(historyErr));
-            } else if (rc < 0) {
-                err = historyErr;
-                return rc;
-            }
-        }
-        s->added.clear();
-        for (const std::string& k : addedKeys) ++s->added[k];
-        // Removals still waiting (from this run's queue or an earlier run) come before the
-        // queued lines.
-        for (const std::string& h : histories)
-            if (FileLength(RemovedSideFileName(h.c_str()).c_str()) >= 0 && removal(h, keys) < 0)
-                return -2;
-        int written = 0;
-        for (;;) {
-            State::Line l;
-            {
-                std::lock_guard<std::mutex> guard(s->lock);
-                if (s->queue.empty()) {
-                    s->outage = false;
-                    s->noticeDue = false;
-                    s->stallTold = false;
-                    s->idle.notify_all();
-                    break;
-                }
-                l = s->queue.front();
-            }
-            if (s->stop) return -3;
-            if (l.removal) {
-                if (removal(l.history, keys) < 0) return -2;
-                std::lock_guard<std::mutex> guard(s->lock);
-                s->queue.pop_front();
-                continue;
-            }
-            const int present = keys.Contains(l.text, err);
-            if (present < 0) return -1;
-            if (present) {
-                auto it = s->added.find(EventKeyOfLine(l.text));
-                if (it != s->added.end() && --it->second == 0) s->added.erase(it);
-            } else {
-                const int rc = WriteEventRowFromLine(db, l.text, err);
-                if (rc == EVT_ROW_REFUSED) {
-                    RejectEventLine(l.history.c_str(), l.text, "ODBC event table", err);
-                } else if (rc < 0) {
-                    return -2;
-                } else {
-                    ++written;
-                }
-                keys.Add(l.text);
-            }
+        if (s->stop) return EVT_CATCH_UP_STOPPED;
+        if (l.removal) {
+            if (ApplyRemoval(l.history, keys) < 0) return kFailed;
             std::lock_guard<std::mutex> guard(s->lock);
             s->queue.pop_front();
+            continue;
         }
-        LOGTRACE("KRNMgr", 1, "ODBC event output back: %d events from the history, %d kept rows",
-                 static_cast<int>(addedKeys.size()), written);
-        return 0;
-    };
+        const int present = keys.Contains(l.text, err);
+        if (present < 0) return EVT_CATCH_UP_UNREAD;
+        if (present) {
+            auto it = s->added.find(EventKeyOfLine(l.text));
+            if (it != s->added.end() && --it->second == 0) s->added.erase(it);
+        } else {
+            const int rc = WriteEventRowFromLine(db, l.text, err);
+            if (rc == EVT_ROW_REFUSED) {
+                RejectEventLine(l.history.c_str(), l.text, "ODBC event table", err);
+            } else if (rc < 0) {
+                return kFailed;
+            } else {
+                ++written;
+            }
+            keys.Add(l.text);
+        }
+        std::lock_guard<std::mutex> guard(s->lock);
+        s->queue.pop_front();
+    }
+    LOGTRACE("KRNMgr", 1, "ODBC event output back: %d events from the history, %d kept rows",
+             static_cast<int>(addedKeys.size()), written);
+    return 0;
+}
 
+int COdbcOutputWorker::Loop::WriteNext(const State::Line& line) {
+    const Clock::time_point began = Clock::now();
+    CEventTableKeys keys(db, s->settings.catchUpDays);
+    int rc =
+        line.removal ? ApplyRemoval(line.history, keys) : WriteLine(s->added, db, line.text, err);
+    // A row refused for its content would be refused at every retry: set aside, the queue
+    // goes on.
+    if (rc == EVT_ROW_REFUSED) {
+        RejectEventLine(line.history.c_str(), line.text, "ODBC event table", err);
+        return 0;
+    }
+    if (rc < 0) return kFailed;
+    if (!line.removal && s->settings.onRowWritten)
+        s->settings.onRowWritten(std::chrono::duration<double>(Clock::now() - began).count());
+    return 0;
+}
+
+void COdbcOutputWorker::Loop::Run() {
     std::unique_lock<std::mutex> guard(s->lock);
     for (;;) {
         // Stopping: the queue is written unless the source is known to be away.
@@ -364,13 +409,16 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
             }
             s->BeginCall();
             guard.unlock();
-            int rc = Connect(*db, s->conn, err);
-            if (rc == 0 && catchUp) rc = recover();
+            const int rc = Connect();
             guard.lock();
             s->EndCall(rc);
-            if (rc == -3) break;  // stopped during the catch-up
+            if (rc == EVT_CATCH_UP_STOPPED) break;
             if (rc < 0) {
-                fail(guard);
+                if (EnterOutage()) {
+                    guard.unlock();
+                    LogOutage();
+                    guard.lock();
+                }
                 continue;
             }
             connected = true;
@@ -383,26 +431,18 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
             s->wake.wait(guard, [&] { return s->stop || !s->queue.empty(); });
             continue;
         }
-        const std::string line = s->queue.front().text;
-        const std::string history = s->queue.front().history;
-        const bool isRemoval = s->queue.front().removal;
+        const State::Line line = s->queue.front();
         s->BeginCall();
         guard.unlock();
-        const Clock::time_point began = Clock::now();
-        CEventTableKeys keys(db, s->settings.catchUpDays);
-        int rc = isRemoval ? removal(history, keys) : WriteLine(s->added, db, line, err);
-        // A row refused for its content would be refused at every retry: set aside, the queue
-        // goes on.
-        if (rc == EVT_ROW_REFUSED) {
-            RejectEventLine(history.c_str(), line, "ODBC event table", err);
-            rc = 0;
-        } else if (rc == 0 && !isRemoval && s->settings.onRowWritten) {
-            s->settings.onRowWritten(std::chrono::duration<double>(Clock::now() - began).count());
-        }
+        const int rc = WriteNext(line);
         guard.lock();
         s->EndCall(rc);
         if (rc < 0) {
-            fail(guard);
+            if (EnterOutage()) {
+                guard.unlock();
+                LogOutage();
+                guard.lock();
+            }
             continue;
         }
         s->queue.pop_front();
@@ -413,4 +453,8 @@ void COdbcOutputWorker::Run(std::shared_ptr<State> s) {
     guard.lock();
     s->finished = true;
     s->idle.notify_all();
+}
+
+void COdbcOutputWorker::Run(std::shared_ptr<State> state) {
+    Loop(std::move(state)).Run();
 }

@@ -49,8 +49,8 @@ class COdbcOutputWorker {
     void Post(const std::string& historyPath, const std::string& line);
     // Records events about to be taken out of the history at historyPath (their lines) in its
     // side file, so that a later catch-up applies the removal when this worker cannot. 0 or -1.
-    int RecordRemoval(const std::string& historyPath, const std::vector<std::string>& lines,
-                      std::string& error);
+    [[nodiscard]] int RecordRemoval(const std::string& historyPath,
+                                    const std::vector<std::string>& lines, std::string& error);
     // Queues the side file of historyPath, once the history lost the events: in its turn the
     // worker deletes every removal recorded there and adds what the history has and the table
     // lacks, in one transaction.
@@ -74,6 +74,7 @@ class COdbcOutputWorker {
 
   private:
     struct State;
+    class Loop;
     static void Run(std::shared_ptr<State> state);
 
     std::shared_ptr<State> m_state;

@@ -1,25 +1,12 @@
 #include "Tracker/PendingOutput.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
 
-CPendingOutput& CPendingOutput::For(const std::string& destination) {
-    // Never destroyed: a model that ends during the program's exit (its destructor writes the
-    // Logout) must still find its queue after the other statics are gone.
-    static std::mutex* const lock = new std::mutex;
-    static auto* const queues = new std::map<std::string, std::unique_ptr<CPendingOutput>>;
-    std::lock_guard<std::mutex> guard(*lock);
-    std::unique_ptr<CPendingOutput>& q = (*queues)[destination];
-    if (!q) q = std::make_unique<CPendingOutput>();
-    return *q;
-}
-
-int CPendingOutput::GetCount() {
+int CPendingOutput::GetCount() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return static_cast<int>(m_lines.size());
 }

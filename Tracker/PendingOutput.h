@@ -1,7 +1,8 @@
 #pragma once
 // Lines of an event output that could not be written yet (disk full, no permission, a database
-// gone), kept in memory per destination and written in order, ahead of any newer line, as soon
-// as the destination takes them again. While the program runs no event is lost.
+// gone), kept in memory by the output that owns the queue and written in order, ahead of any
+// newer line, as soon as the destination takes them again. While the program runs no event is
+// lost.
 //
 // The user is told once per outage: the status bar and a message box name the destination and
 // the cause; once the queue is written, a later failure is told again.
@@ -16,9 +17,6 @@ class CTxt;
 
 class CPendingOutput {
   public:
-    // The queue of one destination (a history path, an event table), shared process-wide.
-    static CPendingOutput& For(const std::string& destination);
-
     // Writes what is queued, then text (may be empty): write gets the lines in order, sets
     // written to the number of lines from the front that reached the destination, and returns 0
     // when it wrote them all, else negative with the message in error. Written lines leave the
@@ -26,9 +24,11 @@ class CPendingOutput {
     // result, with the rest (text last) kept.
     using Writer =
         std::function<int(const std::deque<std::string>& lines, size_t& written, CTxt& error)>;
-    int Write(const std::string& text, const Writer& write, CTxt& error);
+    [[nodiscard]] int Write(const std::string& text, const Writer& write, CTxt& error);
     // Writes what is queued without a new line (a retry); as Write.
-    int Retry(const Writer& write, CTxt& error) { return Write(std::string(), write, error); }
+    [[nodiscard]] int Retry(const Writer& write, CTxt& error) {
+        return Write(std::string(), write, error);
+    }
 
     // Keeps the queue outside memory as well: keep gets the whole queue after every change (an
     // empty one once it is written) and returns 0, or negative with the reason in error. where
@@ -39,7 +39,7 @@ class CPendingOutput {
     // Puts lines an earlier run kept ahead of the queue; the keeper's place holds them already.
     void Restore(const std::vector<std::string>& lines);
 
-    int GetCount();
+    int GetCount() const;
     // Forgets the queued lines (they reached the destination another way).
     void Clear();
 
@@ -47,7 +47,7 @@ class CPendingOutput {
     // Hands the queue to the keeper (under m_lock); logs a failure once per outage.
     void Keep();
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::deque<std::string> m_lines;
     bool m_told = false;
     Keeper m_keep;

@@ -122,7 +122,7 @@ int CTrackerModel::CreateSampleData(CTxt& message) {
     CTxt firstStart, lastEnd, text, date;
     while (clock.GetDate() <= today) {
         // Asked to stop (the program ends): every event so far is in every output.
-        if (sampleStop) {
+        if (m_sampleGenerator.StopRequested()) {
             LOGTRACE("KRNMgr", 1, "Sample data stopped after %d Days", dayCount);
             break;
         }

@@ -2,7 +2,6 @@
 // in the foreground for the first document of an installation - and stopping it.
 
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 #include "Core/Runtime/Ini.h"
@@ -16,7 +15,7 @@ int CTrackerModel::SampleThreadProc(CTrackerModel* model) {
     const int rc = model->CreateSampleData(model->message);
     // When the program is ending nobody is left to read the result, and the user-interface
     // thread, waiting for this one, could not show it.
-    if (!model->sampleStop) {
+    if (!model->m_sampleGenerator.StopRequested()) {
         GetUiHost().MessageBox(model->message, GetProgramTitle(),
                                MB_OK | (rc < 0 ? MB_ICONERROR : MB_ICONINFORMATION));
         model->SetRangeAndCompute(RANGE_CURRENT, nullptr, nullptr);
@@ -34,23 +33,9 @@ int CTrackerModel::StartSampleData(CTxt& message) {
             CDbUtil::Backup(accessDb, message) < 0)
             return -2;
     }
-    if (sampleWorker && sampleWorker->joinable()) sampleWorker->join();  // ended already
-    sampleStop = false;
-    // sampleThread names the thread object before the thread runs, so the thread's own
-    // clearing at its end always comes last.
-    auto worker = std::make_unique<std::thread>();
-    sampleThread = worker.get();
-    try {
-        *worker = std::thread([this]() {
-            SampleThreadProc(this);
-            sampleThread = nullptr;
-        });
-    } catch (const std::system_error& e) {
-        sampleThread = nullptr;
-        message.Format("Cannot start the sample data thread (%s)", e.what());
+    if (m_sampleGenerator.Start(
+            sampleThread, [this]() { SampleThreadProc(this); }, message) < 0)
         return -2;
-    }
-    sampleWorker = std::move(worker);
     // Gives the worker the time to take the model's lock before the user interface goes on.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return 0;
@@ -86,11 +71,5 @@ int CTrackerModel::FirstRunSample(CTxt& text) {
 }
 
 void CTrackerModel::StopSampleData() {
-    if (!sampleWorker) return;
-    sampleStop = true;
-    // The generation stops after the day it is on, well within the wait the end of the
-    // program always allowed it.
-    if (sampleWorker->joinable()) sampleWorker->join();
-    sampleWorker.reset();
-    sampleStop = false;
+    m_sampleGenerator.Stop();
 }

@@ -38,7 +38,7 @@ int CTrackerModel::DispatchCommand(int code, const POINT* point) {
     if (point) lastPoint = *point;
 
     if (code == CMD_SUMMARY_REPORT) {
-        if (windowCommand) windowCommand(code, nullptr);
+        if (view) view->WindowCommand(code, nullptr);
         return 0;
     }
     if (code >= CMD_RANGE_FIRST && code <= CMD_RANGE_LAST) {
@@ -54,9 +54,9 @@ int CTrackerModel::DispatchCommand(int code, const POINT* point) {
     switch (code) {
         case CMD_MOUSE_MOVE:
             if (item != hotItem) Select(item, 0);
-            if (showTip && !(flags & TRK_NO_TOOLTIP)) {
+            if (view && view->ShowsTips() && !(flags & TRK_NO_TOOLTIP)) {
                 GetEventList(item, tipText, 1);
-                showTip();
+                view->ShowTip();
             }
             break;
         case CMD_LBUTTON_UP:
@@ -66,14 +66,14 @@ int CTrackerModel::DispatchCommand(int code, const POINT* point) {
         case CMD_RBUTTON_UP:
             if (item->flags & ITEM_STOP) {
                 LOGBOX(GetProgramTitle(), "Stop Task cannot be modified");
-            } else if (windowCommand) {
-                windowCommand(code, item);
+            } else if (view) {
+                view->WindowCommand(code, item);
             }
             break;
         case CMD_RENAME:
         case CMD_RATE:
         case CMD_FONT:
-            if (windowCommand) windowCommand(code, item);
+            if (view) view->WindowCommand(code, item);
             break;
         case CMD_INSERT_ABOVE:
         case CMD_INSERT_BELOW:

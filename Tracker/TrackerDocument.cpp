@@ -147,7 +147,7 @@ int CTrackerModel::Load(const char* source, CTxt& error) {
                  names, name);
     const int items = BuildItems();
     // Whatever is added to the tree from now on exists only in memory.
-    loadedNodeCount = static_cast<unsigned long>(tree.GetNumNode());
+    m_treeIndex.SetLoadedNodeCount(static_cast<unsigned long>(tree.GetNumNode()));
     if (const int rc = OpenEventDatabases(error); rc < 0) {
         Clear();
         return rc;

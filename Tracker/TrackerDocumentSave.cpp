@@ -63,7 +63,7 @@ int CTrackerModel::Save(const char* path, CTxt& error) {
     info.excludedTags.Add(kHiddenTag);
     int result;
     {
-        CHideBuiltInReports hide(tree, loadedNodeCount);
+        CHideBuiltInReports hide(tree, LoadedNodeCount());
         result = PlainNode::SaveXML(path, error, &tree, SAVE_FLG_BACKUP, &info);
     }
     if (result < 0) return result;

@@ -7,10 +7,8 @@
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
 #include "Database/DbMgr.h"
-#include "Tracker/EventCatchUp.h"
-#include "Tracker/EventTailCatchUp.h"
-#include "Tracker/OdbcOutputWorker.h"
-#include "Tracker/PendingOutput.h"
+#include "Tracker/HistoryOutput.h"
+#include "Tracker/OdbcTableOutput.h"
 #include "Tracker/RejectedEvents.h"
 #include "Tracker/TeamReport.h"
 #include "Tracker/TeamTotalsSchema.h"
@@ -92,9 +90,7 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     // The history's writer lock is taken with the document's outputs, off the click's path;
     // a refusal is reported when a line is to be written.
-    CTxt history, lockError;
-    GetHistoryPath(history);
-    historyLock.Acquire(history, lockError);
+    m_outputs.History()->TakeWriterLock();
 
     // The local database belongs to its document: another document gets its own.
     CTxt path;
@@ -116,17 +112,12 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
             DeleteDb(accessDb);
             return -2;
         }
-        CTxt history, catchUpError, queue;
-        GetHistoryPath(history);
-        GetEventDbPath(queue);
-        const int added = CatchUpEventTableTail(accessDb, history, catchUpError);
-        if (added < 0)
+        // Rows kept in memory for the table are in the history after its newest row, so they
+        // are in after this, unless the history still waits for lines of its own.
+        CTxt catchUpError;
+        if (m_outputs.Get(EEventOutput::LocalTable)->CatchUp(catchUpError) < 0)
             LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
                      static_cast<const char*>(catchUpError));
-        // Rows kept in memory for the table are in the history after its newest row, so they
-        // are in now, unless the history still waits for lines of its own.
-        if (added >= 0 && CPendingOutput::For(static_cast<const char*>(history)).GetCount() == 0)
-            CPendingOutput::For(std::string("sqlite:") + static_cast<const char*>(queue)).Clear();
     }
 
     // One ODBC source for every document of the run.
@@ -154,21 +145,21 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
             rc = EnsureEventTable(odbcDb, create, options, nullptr, conn, err, true);
         }
         if (rc >= 0) {
-            // Events recorded while the source was away come from the history.
-            CTxt history, catchUpError;
-            GetHistoryPath(history);
             COdbcOutputSettings settings;
             settings.catchUpDays = IniReadInt("KRNMgr", "OdbcCatchUpDays", settings.catchUpDays);
-            if (CatchUpEventTable(odbcDb, history, catchUpError, settings.catchUpDays) < 0)
+            settings.queryTimeout = IniReadInt("KRNMgr", "OdbcTimeout", settings.queryTimeout);
+            settings.retryMax = IniReadInt("KRNMgr", "OdbcRetryMax", settings.retryMax);
+            settings.closeWait = IniReadInt("KRNMgr", "OdbcCloseWait", settings.closeWait);
+            COdbcTableOutput* output = m_outputs.OdbcTable();
+            output->Configure(settings);
+            // Events recorded while the source was away come from the history.
+            CTxt catchUpError;
+            if (output->CatchUp(catchUpError) < 0)
                 LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
                          static_cast<const char*>(catchUpError));
             // From now on the rows go through a worker of their own, so a server that hangs
             // or goes away never holds up a click.
-            settings.queryTimeout = IniReadInt("KRNMgr", "OdbcTimeout", settings.queryTimeout);
-            settings.retryMax = IniReadInt("KRNMgr", "OdbcRetryMax", settings.retryMax);
-            settings.closeWait = IniReadInt("KRNMgr", "OdbcCloseWait", settings.closeWait);
-            odbcWorker =
-                std::make_shared<COdbcOutputWorker>(static_cast<const char*>(conn), settings);
+            output->Start(static_cast<const char*>(conn));
         }
         if (rc < 0) {
             // The document opens without the ODBC output.
@@ -181,10 +172,10 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
 }
 
 void CTrackerModel::CloseEventDatabases() {
-    std::shared_ptr<COdbcOutputWorker> worker;
+    std::unique_ptr<COdbcOutputWorker> worker;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
-        worker.swap(odbcWorker);
+        worker = m_outputs.OdbcTable()->TakeWorker();
     }
     // The worker writes what it holds (waiting at most OdbcCloseWait seconds) while the lock
     // is free: it never takes it, and the user interface only tries it.

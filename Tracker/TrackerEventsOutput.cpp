@@ -1,29 +1,12 @@
-// CTrackerModel: the event line and the event outputs (memory and history file).
+// CTrackerModel: the event line, the event list in memory and the way to the event outputs.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <deque>
 #include <string>
-#include <vector>
 
-#include "Core/Runtime/FaultInject.h"
-#include "Core/Runtime/Files.h"
-#include "Core/Runtime/Log.h"
-#include "Core/Runtime/UiHost.h"
 #include "Tracker/Duration.h"
-#include "Tracker/HistorySideFile.h"
-#include "Tracker/PendingFile.h"
-#include "Tracker/PendingOutput.h"
+#include "Tracker/HistoryOutput.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
-
-const char kHeader[] =
-    "UserID,Category,ItemName,Start,End,Duration(Min),Duration(Sec),Level,Type,Rate,ItemPath";
 
 // Appends ",%d".
 void AppendInt(CTxt& out, int v) {
@@ -43,7 +26,7 @@ int CTrackerModel::FormatEventLine(const CTaskItem* item, CTxt& out, CTrackerMod
     out.Empty();
     const int system = GetSystemEvent(item);
     if (system == EVT_HEADER) {
-        out = kHeader;
+        out = kHistoryHeader;
         return out.GetLength();
     }
     if (!model && system < 0) model = item->model;
@@ -105,30 +88,44 @@ int CTrackerModel::GetHistoryPath(CTxt& out) const {
 
 int CTrackerModel::OutputEvent(CTaskItem* item, CTxt& error, char what) {
     std::lock_guard<std::recursive_mutex> guard(lock);
+    // One line for every output, so they all record the same moment.
+    CTxt text;
+    FormatEventLine(item, text, this);
+    const std::string line(text.GetData() ? static_cast<const char*>(text) : "");
+    SyncOutputSwitches();
     switch (what) {
         case 'A': {
             // Every output gets the event, whatever the earlier ones answered.
-            int result = OutputMemory(item, error);
-            result = OutputHistory(item, error);
-            if (flags & TRK_EVENTS_MDB) result = OutputAccess(item, error);
-            if (flags & TRK_EVENTS_ODBC) result = OutputOdbc(item, error);
+            int result = OutputMemory(item, line, error);
+            result = m_outputs.Append(line, error);
             return result;
         }
         case 'E':
-            return OutputMemory(item, error);
+            return OutputMemory(item, line, error);
         case 'C':
-            return OutputHistory(item, error);
+            return m_outputs.Get(EEventOutput::History)->Append(line, error);
         case 'M':
-            return OutputAccess(item, error);
+            return m_outputs.Get(EEventOutput::LocalTable)->Append(line, error);
         case 'S':
-            return OutputOdbc(item, error);
+            return m_outputs.Get(EEventOutput::OdbcTable)->Append(line, error);
         default:
             error.Format("Unknown Output format %c", what);
             return -1;
     }
 }
 
-int CTrackerModel::OutputMemory(CTaskItem* item, CTxt& error) {
+int CTrackerModel::ReplaceEvents(const CEventReplacement& change, CTxt& error) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    SyncOutputSwitches();
+    return m_outputs.Replace(change, error);
+}
+
+void CTrackerModel::SyncOutputSwitches() {
+    m_outputs.SetEnabled(EEventOutput::LocalTable, (flags & TRK_EVENTS_MDB) != 0);
+    m_outputs.SetEnabled(EEventOutput::OdbcTable, (flags & TRK_EVENTS_ODBC) != 0);
+}
+
+int CTrackerModel::OutputMemory(CTaskItem* item, const std::string& line, CTxt& error) {
     CTaskEvent* event = new CTaskEvent;
     event->model = this;
     if (events.Add(event) < 0) {
@@ -137,10 +134,9 @@ int CTrackerModel::OutputMemory(CTaskItem* item, CTxt& error) {
         return -1;
     }
     // The record holds what the history line says, so memory and file agree.
-    CTxt line;
-    FormatEventLine(item, line, this);
+    std::string copy(line);
     CTaskEvent parsed;
-    if (ReadEventLine(line.GetData() ? line.GetData() : const_cast<char*>(""), parsed)) {
+    if (ReadEventLine(copy.data(), parsed)) {
         event->start = parsed.start;
         event->end = parsed.end;
         event->level = parsed.level;
@@ -158,130 +154,7 @@ int CTrackerModel::OutputMemory(CTaskItem* item, CTxt& error) {
     return 0;
 }
 
-namespace {
-
-// Whether the file's last byte is something other than a line end.
-bool EndsInsideALine(int fd, long long size) {
-    char last = '\n';
-    return size > 0 && pread(fd, &last, 1, size - 1) == 1 && last != '\n';
-}
-
-// Appends the lines to the history in one write, with the header for a new or empty file. A
-// line cut short by an earlier crash is set aside first: ended here, it would be read as an
-// event. A write that fails part way is cut back to the old length, so a full disk leaves no
-// partial line.
-int AppendHistory(const char* path, const std::deque<std::string>& lines, CTxt& error) {
-    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error.Format("Cannot open '%s' (%s)", path, strerror(errno));
-        return -1;
-    }
-    struct stat st;
-    long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
-    std::string text;
-    if (EndsInsideALine(fd, size)) {
-        close(fd);
-        std::string torn;
-        if (SetAsideTornTail(path, torn, error) < 0) return -2;
-        fd = open(path, O_RDWR | O_APPEND | O_CLOEXEC);
-        if (fd < 0) {
-            error.Format("Cannot open '%s' (%s)", path, strerror(errno));
-            return -1;
-        }
-        size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
-        // What is left unended is no event (blanks, or a line too long for one): end it.
-        if (EndsInsideALine(fd, size)) text = "\r\n";
-    }
-    if (size < 1) {
-        text = kHeader;
-        text += "\r\n";
-    }
-    for (const std::string& line : lines) text += line;
-    const ssize_t wrote = FaultPoint() < 0 ? -1 : write(fd, text.data(), text.size());
-    const int err = errno;
-    if (wrote != static_cast<ssize_t>(text.size()) && wrote > 0) {
-        if (ftruncate(fd, size) != 0) LOGTRACE("KRNMgr", 1, "Cannot cut back '%s'", path);
-    }
-    close(fd);
-    if (wrote != static_cast<ssize_t>(text.size())) {
-        error.Format("Cannot write '%s' (%s)", path, wrote < 0 ? strerror(err) : "disk full");
-        return -2;
-    }
-    return 0;
-}
-
-}  // namespace
-
-namespace {
-
-// The history's queue: lines that could not be written yet go first, and a failed line is kept,
-// in memory and in the document's pending file, for later.
-CPendingOutput& HistoryQueue(const std::string& file) {
-    CPendingOutput& queue = CPendingOutput::For(file);
-    if (queue.HasKeeper()) return queue;
-    queue.SetKeeper(PendingFileName(file.c_str()),
-                    [file](const std::deque<std::string>& lines, CTxt& error) {
-                        return SavePendingLines(file.c_str(), lines, error);
-                    });
-    return queue;
-}
-
-int WriteHistoryQueue(CWriterLock& historyLock, const std::string& file, const std::string& text,
-                      CTxt& error) {
-    return HistoryQueue(file).Write(
-        text,
-        [&](const std::deque<std::string>& lines, size_t& written, CTxt& err) {
-            // One writer per history: while another process holds it, our lines wait.
-            CTxt lockError;
-            if (historyLock.Acquire(file.c_str(), lockError) == -1) {
-                err = lockError;
-                written = 0;
-                return -2;
-            }
-            const int rc = AppendHistory(file.c_str(), lines, err);
-            written = rc == 0 ? lines.size() : 0;
-            return rc;
-        },
-        error);
-}
-
-}  // namespace
-
-int CTrackerModel::OutputHistory(CTaskItem* item, CTxt& error) {
-    CTxt path, line;
-    GetHistoryPath(path);
-    FormatEventLine(item, line, this);
-    std::string text(line.GetData() ? static_cast<const char*>(line) : "");
-    text += "\r\n";
-    return WriteHistoryQueue(historyLock, static_cast<const char*>(path), text, error);
-}
-
 int CTrackerModel::ReplayPendingEvents(CTxt& error) {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    CTxt path;
-    GetHistoryPath(path);
-    const std::string file(static_cast<const char*>(path));
-    CPendingOutput& queue = HistoryQueue(file);
-    // Kept by this run, the queue is what the file holds; else the file is an earlier run's.
-    int count = queue.GetCount();
-    if (count == 0) {
-        std::vector<std::string> lines;
-        count = ReadPendingLines(file.c_str(), lines, error);
-        if (count < 0) return -1;
-        const std::string pending = PendingFileName(file.c_str());
-        if (count == 0) {
-            // Nothing left that the history lacks: only the file is left to go.
-            if (access(pending.c_str(), F_OK) == 0 &&
-                SavePendingLines(file.c_str(), std::deque<std::string>(), error) < 0)
-                return -1;
-            return 0;
-        }
-        queue.Restore(lines);
-    }
-    if (WriteHistoryQueue(historyLock, file, std::string(), error) < 0) return -1;
-    CTxt msg;
-    msg.Format("%d kept events were written to %s", count, file.c_str());
-    LOGTRACE("KRNMgr", 1, "%s", static_cast<const char*>(msg));
-    GetUiHost().SetStatusText(msg);
-    return count;
+    return m_outputs.History()->CatchUp(error);
 }

@@ -98,3 +98,17 @@ CTaskItem* CTrackerModel::IsActiveUnder(const CTaskItem* item) const {
     if (!activeItem || !item) return nullptr;
     return (activeItem == item || activeItem->IsBelow(item)) ? activeItem : nullptr;
 }
+
+void CTrackerModel::InvalidateItemIndex() {
+    m_treeIndex.Invalidate();
+}
+
+CTaskItem* CTrackerModel::FindItemByPath(int level, const char* path) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return m_treeIndex.Find(level, path);
+}
+
+CTaskItem* CTrackerModel::FindItemForEvent(const CTaskEvent* event) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return m_treeIndex.FindForEvent(event);
+}

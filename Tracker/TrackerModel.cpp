@@ -8,8 +8,10 @@
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
+#include "Tracker/HistoryOutput.h"
+#include "Tracker/LocalTableOutput.h"
+#include "Tracker/OdbcTableOutput.h"
 #include "Tracker/PendingFile.h"
-#include "Tracker/PendingOutput.h"
 
 namespace {
 
@@ -34,6 +36,30 @@ CTrackerModel::CTrackerModel() {
     rangeEnd = rangeStart;
     rangeEnd.SetTime(23, 59, 59);
     rangeEnd.ShiftDate(1);
+    CreateOutputs();
+}
+
+void CTrackerModel::CreateOutputs() {
+    auto history = [this] {
+        CTxt path;
+        GetHistoryPath(path);
+        return std::string(static_cast<const char*>(path));
+    };
+    auto historyOutput = std::make_unique<CHistoryOutput>(history);
+    const CEventOutput& historyRef = *historyOutput;
+    m_outputs.Set(EEventOutput::History, std::move(historyOutput));
+    m_outputs.Set(
+        EEventOutput::LocalTable,
+        std::make_unique<CLocalTableOutput>([this] { return accessDb; },
+                                            [this] {
+                                                CTxt path;
+                                                GetEventDbPath(path);
+                                                return std::string(static_cast<const char*>(path));
+                                            },
+                                            history, historyRef));
+    m_outputs.Set(EEventOutput::OdbcTable,
+                  std::make_unique<COdbcTableOutput>([this] { return odbcDb; }, history));
+    SyncOutputSwitches();
 }
 
 CTrackerModel::~CTrackerModel() {
@@ -55,7 +81,7 @@ CTrackerModel::~CTrackerModel() {
 void CTrackerModel::TellKeptEvents() {
     CTxt history;
     GetHistoryPath(history);
-    const int kept = CPendingOutput::For(static_cast<const char*>(history)).GetCount();
+    const int kept = m_outputs.Get(EEventOutput::History)->Pending();
     if (kept == 0) return;
     const std::string pending = PendingFileName(history);
     CTxt msg;

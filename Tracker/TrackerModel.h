@@ -1,14 +1,26 @@
 #pragma once
-// CTrackerModel: everything the tracker holds for one document - the task tree (the element
-// tree of the document, whose category elements carry the CTaskItems), the running interval,
-// the event list, the statistics range, the tracker settings and the database managers.
+// CTrackerModel: the tracker's front for one document - the task tree (the element tree of
+// the document, whose category elements carry the CTaskItems), the running interval, the event
+// list, the statistics range, the tracker settings and the database managers, with the
+// operations the program and the command line call.
 //
-// The class is declared here as a whole; its operations live in files by topic:
-//   TrackerModel.cpp        construction, settings, Clear, destruction
-//   TrackerItems*.cpp       building the items and the tree edits
-//   TrackerEvents*.cpp      tracking, event lines, event outputs, LoadEvents
-//   TrackerDocument.cpp     Load, Save, NewLayout
-//   TrackerModelStats.cpp   ranges, statistics, event lists and summary lines
+// The program's own state lives in parts the model owns, each with private state:
+//   TaskTreeIndex.h         the item of a path, the node count as loaded
+//   EventStore.h            the range index over the events, the summary look-up
+//   EventOutputs.h          the history and the event tables an event is written to
+//                           (HistoryOutput.h, LocalTableOutput.h, OdbcTableOutput.h)
+//   SampleGenerator.h       the thread of a background sample run and its stop flag
+//   TrackerView.h           what the model asks of the window that shows it
+//
+// The model's operations live in files by topic:
+//   TrackerModel.cpp        construction, settings, the outputs, Clear, destruction
+//   TrackerItems*.cpp       building the items, finding them, the tree edits
+//   TrackerEvents*.cpp      tracking, event lines, the way to the outputs, LoadEvents
+//   TrackerEventTables.cpp  opening the event databases
+//   TrackerDocument*.cpp    Load, Save, NewLayout, saving tree edits
+//   TrackerRanges.cpp, TrackerStats.cpp, TrackerSummary.cpp
+//                           ranges, statistics, event lists and summary lines
+//   SampleData*.cpp         the sample generation and its runs
 //
 // Threads: everything runs on the user-interface thread except the sample generator, which
 // holds `lock` for its whole run. Whatever changes the tree, the event list or the counters
@@ -17,28 +29,27 @@
 // The ODBC event rows are written by a worker of their own (OdbcOutputWorker.h), which has its
 // own database manager and never takes `lock`.
 
-#include <array>
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 
 #include "Core/DateTime/HLXDateTime.h"
 #include "Core/Graph/GraphTypes.h"
-#include "Core/Runtime/WriterLock.h"
 #include "Core/Text/PtrArray.h"
 #include "Core/Text/Txt.h"
 #include "Core/XML/RootPlainNode.h"
+#include "Tracker/EventOutputs.h"
+#include "Tracker/EventStore.h"
+#include "Tracker/SampleGenerator.h"
 #include "Tracker/TaskEvent.h"
 #include "Tracker/TaskItem.h"
+#include "Tracker/TaskTreeIndex.h"
+#include "Tracker/TrackerView.h"
 
 class CDbMgr;
 class CHLX_Font;
-class CKRNMgrView;
-class COdbcOutputWorker;
 class CReportEngine;
 class CTxtArray;
 
@@ -117,21 +128,18 @@ class CTrackerModel {
     CHLXDateTime rangeStart, rangeEnd;           // statistics range
     float progress = 100.0f;                     // status-bar percentage, 100 = idle
     CReportOptions reportOptions;
-    int headerPending = 0;  // the summary header is still to be written
-    int pathLength = 32;    // PathLength, at least 20
-    RootPlainNode tree;     // element tree of the document
+    int pathLength = 32;  // PathLength, at least 20
+    RootPlainNode tree;   // element tree of the document
     PlainNode* systemSection = nullptr;
     PlainNode* categorySection = nullptr;
-    CHLXDateTime loginTime;       // when the model was created; start of Login and Logout
-    CTxt userId;                  // cached user name
-    CTxt reportParameter;         // ReportParameter text
-    CKRNMgrView* view = nullptr;  // the view, null before it exists
-    CHLX_Font* fonts[5] = {};     // FONT_MAIN ... FONT_ACTIVE
-    SPtrArray events;             // of CTaskEvent, owned
-    CDbMgr* accessDb = nullptr;   // local event database, or null
-    CDbMgr* odbcDb = nullptr;     // ODBC event database, or null
-    // Writes the ODBC event rows off the user's path; with odbcDb (TrackerEventTables.cpp).
-    std::shared_ptr<COdbcOutputWorker> odbcWorker;
+    CHLXDateTime loginTime;        // when the model was created; start of Login and Logout
+    CTxt userId;                   // cached user name
+    CTxt reportParameter;          // ReportParameter text
+    CTrackerView* view = nullptr;  // the window showing the model, null without one
+    CHLX_Font* fonts[5] = {};      // FONT_MAIN ... FONT_ACTIVE
+    SPtrArray events;              // of CTaskEvent, owned
+    CDbMgr* accessDb = nullptr;    // local event database, or null
+    CDbMgr* odbcDb = nullptr;      // ODBC event database, or null
     CReportEngine* reportEngine = nullptr;
     std::recursive_mutex lock;  // guards statistics, event outputs and sample generation
     // Raised while FinishActive records an interval: a box it shows runs the timer's
@@ -140,8 +148,6 @@ class CTrackerModel {
     std::atomic<std::thread*> sampleThread{nullptr};  // running background sample generation
     SPtrArray summaryEntries;                         // of CSummaryEntry, owned
 
-    // Held while this process writes the history (taken with the first line written).
-    CWriterLock historyLock;
     // Called after every edit of the tree (insert, rename, delete, move, colour).
     std::function<void()> onTreeEdited;
 
@@ -201,6 +207,11 @@ class CTrackerModel {
     // Writes one event: what = 'A' all outputs, 'E' memory, 'C' history file, 'M' local
     // database, 'S' ODBC database. 0 on success, negative with a message in error.
     int OutputEvent(CTaskItem* item, CTxt& error, char what);
+    // The history and the event tables (EventOutputs.h), in the order they are written.
+    CEventOutputs& Outputs() { return m_outputs; }
+    // Takes change.removed out of every switched-on output and puts change.added in, the
+    // history first (CEventOutputs::Replace's result). The event list is not reloaded.
+    [[nodiscard]] int ReplaceEvents(const CEventReplacement& change, CTxt& error);
     // The header (EVT_HEADER) or the line of an item or system event. The item's own model
     // when model is null. The length of out.
     static int FormatEventLine(const CTaskItem* item, CTxt& out, CTrackerModel* model);
@@ -230,17 +241,12 @@ class CTrackerModel {
     // a menu command without a point acts on CommandItem(), a mouse code on the item under
     // lastPoint. Clicks (left or right) on an item select it. Only the summary report and the
     // range commands need no item. The context menu and the commands that need the program's
-    // windows (edit and font dialogs, summary report) go to windowCommand. 0 done; -1 no tree; -2
+    // windows (edit and font dialogs, summary report) go to the view. 0 done; -1 no tree; -2
     // no item at the point.
     int DispatchCommand(int code, const POINT* point);
     // The item a menu command without a point acts on: under lastPoint for a context-menu
     // command, else the selected item, else (nothing clicked yet) the item under lastPoint.
     CTaskItem* CommandItem() const;
-    // Set by the view: serves CMD_RBUTTON_UP (the item's context menu) and the window commands
-    // (item null for the summary report).
-    std::function<void(int code, CTaskItem* item)> windowCommand;
-    // Set by the view once its tooltip exists: shows tipText at lastPoint.
-    std::function<void()> showTip;
 
     // ---- Document (TrackerDocument*.cpp) ----
     // Reads a task document from the file source or, when error holds "RAM" on entry, from
@@ -267,7 +273,7 @@ class CTrackerModel {
     // its torn last line aside, then ReplayPendingEvents.
     void PrepareHistory();
     // Node count right after the last Load: nodes with higher ids were added in memory.
-    unsigned long loadedNodeCount = 0;
+    unsigned long LoadedNodeCount() const { return m_treeIndex.LoadedNodeCount(); }
     // Off for a command-line run on the document (export, import): it is no working session,
     // so its end records no running interval and no Logout.
     bool recordsSession = true;
@@ -308,8 +314,8 @@ class CTrackerModel {
     int FirstRunSample(CTxt& message);
     // Asks a background generation to stop after the day it is on and waits for its end.
     void StopSampleData();
-    std::atomic<bool> sampleStop{false};        // set by StopSampleData
-    std::unique_ptr<std::thread> sampleWorker;  // the thread of the last background run
+    // The thread of the background run and the flag that asks it to stop.
+    CSampleGenerator& SampleGenerator() { return m_sampleGenerator; }
 
     // ---- Statistics and summaries (TrackerModelStats.cpp) ----
     static int GetRangeName(int index, CTxt& out);
@@ -363,10 +369,8 @@ class CTrackerModel {
     CSummaryEntry* AddSummary(CTaskItem* item, int seconds, float charge);
     static int FormatSummaryLine(const CTaskEvent* event, CTxt& out, int pathLength, int userColumn,
                                  int categoryColumn, const char* chargeText);
-    class CEventRangeIndex;                        // events sorted by start (TrackerStats.cpp)
-    std::shared_ptr<CEventRangeIndex> eventIndex;  // built on first need, under `lock`
-    CEventRangeIndex& SyncEventIndex();
-    std::unordered_map<const CTaskItem*, CSummaryEntry*> summaryLookup;  // cache of entries
+    // The range index over `events` and the summary look-up (EventStore.h), under `lock`.
+    CEventStore& EventStore() { return m_eventStore; }
 
   private:
     void ReadSettings();
@@ -378,16 +382,16 @@ class CTrackerModel {
     static void RefreshCounts(CTaskItem* item);
     // Shared by InsertItem and AddColumnItem.
     int AddNewItem(CTaskItem* clicked, int how);
-    int OutputMemory(CTaskItem* item, CTxt& error);
-    int OutputHistory(CTaskItem* item, CTxt& error);
-    int OutputAccess(CTaskItem* item, CTxt& error);
-    int OutputOdbc(CTaskItem* item, CTxt& error);
-    void BuildItemIndex();
+    int OutputMemory(CTaskItem* item, const std::string& line, CTxt& error);
+    // The outputs follow the EventsMDB and EventsSS flags.
+    void SyncOutputSwitches();
+    void CreateOutputs();
 
-    // (level, lower-case path) -> first item in node order; and the same by interned path.
-    std::unordered_map<std::string, std::array<CTaskItem*, 3>> m_pathIndex;
-    std::unordered_map<const char*, const std::array<CTaskItem*, 3>*> m_internedIndex;
-    bool m_indexValid = false;
+    CTaskTreeIndex m_treeIndex{tree};
+    CEventStore m_eventStore{events};
+
+    CEventOutputs m_outputs;
+    CSampleGenerator m_sampleGenerator;
 };
 
 // Reads the answer of the custom range prompt ("start<TAB>end"): 0 with the range, or a

@@ -20,88 +20,10 @@
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
 #include "Tracker/Duration.h"
+#include "Tracker/EventRangeIndex.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
-
-// A date-time as one number that orders like the field-by-field comparison.
-uint64_t TimeKey(const CHLXDateTimePlain& t) {
-    return static_cast<uint64_t>(t.Year) << 40 | static_cast<uint64_t>(t.Month) << 32 |
-           static_cast<uint64_t>(t.Day) << 24 | static_cast<uint64_t>(t.Hour) << 16 |
-           static_cast<uint64_t>(t.Minute) << 8 | static_cast<uint64_t>(t.Second);
-}
-
-// Leaves the elements a vector grows by unset, for arrays that are filled right after.
-template <class T>
-struct NoInitAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = NoInitAllocator<U>;
-    };
-    NoInitAllocator() = default;
-    template <class U>
-    NoInitAllocator(const NoInitAllocator<U>&) {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-// Numbers (path, level) pairs in the order they are met - the per-event step of a first
-// index build, so an open-addressing table keyed by the interned path's address.
-class CPairNumbers {
-  public:
-    struct Pair {
-        const char* path;
-        int level;
-    };
-
-    int Number(const char* path, int level) {
-        if ((m_met.size() + 1) * 2 > m_slots.size()) Grow();
-        for (size_t i = SlotOf(path, level);; i = (i + 1) & (m_slots.size() - 1)) {
-            Slot& s = m_slots[i];
-            if (s.id < 0) {
-                s = {path, level, static_cast<int>(m_met.size())};
-                m_met.push_back({path, level});
-                return s.id;
-            }
-            if (s.path == path && s.level == level) return s.id;
-        }
-    }
-    const std::vector<Pair>& Met() const { return m_met; }
-
-  private:
-    struct Slot {
-        const char* path = nullptr;
-        int level = 0;
-        int id = -1;
-    };
-
-    size_t SlotOf(const char* path, int level) const {
-        const uint64_t h = (reinterpret_cast<uintptr_t>(path) ^
-                            static_cast<uint64_t>(static_cast<uint32_t>(level)) << 56) *
-                           0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h >> m_shift);  // the top bits
-    }
-
-    void Grow() {
-        m_slots.assign(m_slots.size() * 2, Slot());
-        --m_shift;
-        for (size_t id = 0; id < m_met.size(); ++id) {
-            size_t i = SlotOf(m_met[id].path, m_met[id].level);
-            while (m_slots[i].id >= 0) i = (i + 1) & (m_slots.size() - 1);
-            m_slots[i] = {m_met[id].path, m_met[id].level, static_cast<int>(id)};
-        }
-    }
-
-    std::vector<Slot> m_slots = std::vector<Slot>(256);
-    int m_shift = 64 - 8;
-    std::vector<Pair> m_met;
-};
 
 const CTaskEvent* EventAt(const SPtrArray& events, int i) {
     return static_cast<const CTaskEvent*>(events.GetAt(i));
@@ -109,271 +31,9 @@ const CTaskEvent* EventAt(const SPtrArray& events, int i) {
 
 }  // namespace
 
-// The events sorted by start, with each event's distinct (path, level) pair numbered.
-class CTrackerModel::CEventRangeIndex {
-  public:
-    struct Key {
-        const char* path;  // interned
-        int level;
-    };
-    struct Entry {
-        uint64_t start;
-        int listIndex;
-        int seconds;
-        int key;
-    };
-
-    std::vector<Key> keys;
-    std::vector<Entry, NoInitAllocator<Entry>> sorted;  // by start, then list position
-
-    // Brings the index in line with the event list: events appended since the last call are
-    // merged in; anything else (events removed, replaced or changed) rebuilds it.
-    void Sync(const SPtrArray& events) {
-        const int n = events.GetSize();
-        if (!valid || n < static_cast<int>(m_pos.size()) || !SameAsBefore(events)) Rebuild();
-        if (n > static_cast<int>(m_pos.size())) {
-            Append(events, static_cast<int>(m_pos.size()));
-            assert(SameAsBefore(events));  // else the next call builds it all again
-        }
-        valid = true;
-    }
-
-    // The entries whose start lies in the range (an empty bound is no bound).
-    void Slice(const CHLXDateTime& from, const CHLXDateTime& to, size_t& lo, size_t& hi) const {
-        lo = 0;
-        hi = sorted.size();
-        if (from.IsFilled()) {
-            const uint64_t k = TimeKey(from);
-            lo = static_cast<size_t>(
-                std::partition_point(sorted.begin(), sorted.end(),
-                                     [k](const Entry& e) { return e.start < k; }) -
-                sorted.begin());
-        }
-        if (to.IsFilled()) {
-            const uint64_t k = TimeKey(to);
-            hi = static_cast<size_t>(
-                std::partition_point(sorted.begin() + static_cast<std::ptrdiff_t>(lo), sorted.end(),
-                                     [k](const Entry& e) { return e.start <= k; }) -
-                sorted.begin());
-        }
-    }
-
-    bool valid = false;
-
-  private:
-    // Whether the first events of the list are still those the index holds. The contents
-    // count, not the addresses: a reload may put other events at the very same addresses,
-    // and an event equal in all the index holds changes nothing.
-    bool SameAsBefore(const SPtrArray& events) const {
-        for (size_t i = 0; i < m_pos.size(); ++i) {
-            const CTaskEvent* e = EventAt(events, static_cast<int>(i));
-            const Entry& s = sorted[static_cast<size_t>(m_pos[i])];
-            const Key& k = keys[static_cast<size_t>(s.key)];
-            if (TimeKey(e->start) != s.start || e->durationSeconds != s.seconds ||
-                e->itemPath.c_str() != k.path || e->level != k.level)
-                return false;
-        }
-        return true;
-    }
-
-    void Rebuild() {
-        keys.clear();
-        sorted.clear();
-        m_pos.clear();
-        m_keyIds.clear();
-    }
-
-    // m_pos for the entries from sorted[from] on, after they moved.
-    void NumberPositions(size_t from) {
-        m_pos.resize(sorted.size());
-        for (size_t j = from; j < sorted.size(); ++j)
-            m_pos[static_cast<size_t>(sorted[j].listIndex)] = static_cast<int>(j);
-    }
-
-    int KeyOf(const CTaskEvent* e) {
-        const char* path = e->itemPath.c_str();
-        // Levels are -1 .. 2; anything else still gets a key of its own.
-        auto [it, added] = m_keyIds.try_emplace(KeyHash{path, e->level}, 0);
-        if (added) {
-            it->second = static_cast<int>(keys.size());
-            keys.push_back({path, e->level});
-        }
-        return it->second;
-    }
-
-    void Append(const SPtrArray& events, int from) {
-        const int n = events.GetSize();
-        const size_t oldSize = sorted.size();  // = from: one entry per event
-        sorted.reserve(static_cast<size_t>(n));
-        m_pos.reserve(static_cast<size_t>(n));
-        bool inOrder = true;
-        uint64_t last = sorted.empty() ? 0 : sorted.back().start;
-        if (n - from >= kParallelFrom) {
-            inOrder = FillInParallel(events, from, last);
-        } else {
-            for (int i = from; i < n; ++i) {
-                const CTaskEvent* e = EventAt(events, i);
-                const uint64_t start = TimeKey(e->start);
-                sorted.push_back({start, i, e->durationSeconds, KeyOf(e)});
-                m_pos.push_back(i);
-                if (start < last) inOrder = false;
-                last = start;
-            }
-        }
-        if (inOrder) return;  // the usual case: history and live events come in time order
-        const auto mid = sorted.begin() + static_cast<std::ptrdiff_t>(oldSize);
-        size_t moved = SortNearlyInOrder(oldSize);
-        if (oldSize > 0 && ByStart(*mid, mid[-1])) {
-            // Entries before the place of the first new one stay where they are.
-            const auto at = std::upper_bound(sorted.begin(), mid, *mid, ByStart);
-            moved = static_cast<size_t>(at - sorted.begin());
-            std::inplace_merge(sorted.begin(), mid, sorted.end(), ByStart);
-        }
-        NumberPositions(moved);
-    }
-
-    static bool ByStart(const Entry& a, const Entry& b) {
-        return a.start != b.start ? a.start < b.start : a.listIndex < b.listIndex;
-    }
-
-    // Sorts sorted[from, end) (in list order). A history is in time order but for a few
-    // events - a Logout carries the start of its session - so the events that come before
-    // the latest start seen so far are taken out, sorted on their own and merged back.
-    // The first entry that may have moved.
-    size_t SortNearlyInOrder(size_t from) {
-        std::vector<Entry> late;
-        // The part in order from the start stays where it is.
-        size_t keep = std::min(from + 1, sorted.size());
-        while (keep < sorted.size() && !ByStart(sorted[keep], sorted[keep - 1])) ++keep;
-        const size_t moved = keep;
-        for (size_t i = keep; i < sorted.size(); ++i) {
-            const Entry& e = sorted[i];
-            if (keep > from && ByStart(e, sorted[keep - 1]))
-                late.push_back(e);
-            else
-                sorted[keep++] = e;
-        }
-        if (late.size() > (sorted.size() - from) / 4) {
-            // Far from time order: a plain sort is as good.
-            std::copy(late.begin(), late.end(), sorted.begin() + static_cast<std::ptrdiff_t>(keep));
-            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(from), sorted.end(), ByStart);
-            return from;
-        }
-        std::sort(late.begin(), late.end(), ByStart);
-        // Merged from the back into the room the late entries left.
-        size_t out = sorted.size(), i = keep, j = late.size();
-        while (j > 0) {
-            if (i > from && ByStart(late[j - 1], sorted[i - 1]))
-                sorted[--out] = sorted[--i];
-            else
-                sorted[--out] = late[--j];
-        }
-        // Taking the late entries out moved those after the first of them; merging them back
-        // moved those from the place of the earliest on.
-        return std::min(moved, out);
-    }
-
-    struct KeyHash {
-        const char* path;
-        int level;
-        bool operator==(const KeyHash& o) const { return path == o.path && level == o.level; }
-    };
-    struct KeyHasher {
-        size_t operator()(const KeyHash& k) const {
-            return std::hash<const void*>()(k.path) * 31u + static_cast<size_t>(k.level + 1);
-        }
-    };
-
-    // A first load appends a million events at once: reading them (one cache miss each) is
-    // shared among threads, each numbering its keys in the order it meets them; the numbers
-    // are then made global in list order, so they come out as a single pass gives them.
-    static constexpr int kParallelFrom = 200000;
-
-    bool FillInParallel(const SPtrArray& events, int from, uint64_t last) {
-        const size_t base = sorted.size();
-        const size_t count = static_cast<size_t>(events.GetSize() - from);
-        // Left unset here: each thread is the first to touch the pages of its part.
-        sorted.resize(base + count);
-        m_pos.resize(base + count);
-        const int parts = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        struct Part {
-            size_t begin = 0, end = 0;
-            std::vector<KeyHash> keys;  // in the order met
-            std::vector<int> global;    // the global number of each
-            bool renumber = false;
-            bool inOrder = true;
-            uint64_t first = 0, final = 0;  // starts of the part's first and last event
-        };
-        std::vector<Part> part(static_cast<size_t>(parts));
-        for (int t = 0; t < parts; ++t) {
-            Part& p = part[static_cast<size_t>(t)];
-            p.begin = count * static_cast<size_t>(t) / static_cast<size_t>(parts);
-            p.end = count * static_cast<size_t>(t + 1) / static_cast<size_t>(parts);
-        }
-        bool inOrder = true;
-        // Between the two passes, on one thread: the numbers made global in list order.
-        auto numberKeys = [&]() noexcept {
-            uint64_t prev = last;
-            for (Part& p : part) {
-                for (size_t k = 0; k < p.keys.size(); ++k) {
-                    auto [it, added] =
-                        m_keyIds.try_emplace(p.keys[k], static_cast<int>(keys.size()));
-                    if (added) keys.push_back({p.keys[k].path, p.keys[k].level});
-                    p.global.push_back(it->second);
-                    if (it->second != static_cast<int>(k)) p.renumber = true;
-                }
-                if (p.begin == p.end) continue;
-                if (!p.inOrder || (base + p.begin > 0 && p.first < prev)) inOrder = false;
-                prev = p.final;
-            }
-        };
-        std::barrier<decltype(numberKeys)> between(parts, numberKeys);
-        auto work = [&](Part& p) {
-            CPairNumbers ids;
-            uint64_t prev = 0;
-            for (size_t j = p.begin; j < p.end; ++j) {
-                const CTaskEvent* e = EventAt(events, from + static_cast<int>(j));
-                const int id = ids.Number(e->itemPath.c_str(), e->level);
-                const uint64_t start = TimeKey(e->start);
-                if (j == p.begin)
-                    p.first = start;
-                else if (start < prev)
-                    p.inOrder = false;
-                prev = start;
-                sorted[base + j] = {start, from + static_cast<int>(j), e->durationSeconds, id};
-                m_pos[base + j] = static_cast<int>(base + j);
-            }
-            for (const CPairNumbers::Pair& k : ids.Met()) p.keys.push_back({k.path, k.level});
-            p.final = prev;
-            between.arrive_and_wait();
-            if (!p.renumber) return;
-            for (size_t j = p.begin; j < p.end; ++j) {
-                int& key = sorted[base + j].key;
-                key = p.global[static_cast<size_t>(key)];
-            }
-        };
-        std::vector<std::thread> threads;
-        for (int t = 1; t < parts; ++t)
-            threads.emplace_back(work, std::ref(part[static_cast<size_t>(t)]));
-        work(part[0]);
-        for (std::thread& th : threads) th.join();
-        return inOrder;
-    }
-
-    // Where each event's entry is in sorted, in list order.
-    std::vector<int, NoInitAllocator<int>> m_pos;
-    std::unordered_map<KeyHash, int, KeyHasher> m_keyIds;
-};
-
 void CTrackerModel::InvalidateEventIndex() {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (eventIndex) eventIndex->valid = false;
-}
-
-CTrackerModel::CEventRangeIndex& CTrackerModel::SyncEventIndex() {
-    if (!eventIndex) eventIndex = std::make_shared<CEventRangeIndex>();
-    eventIndex->Sync(events);
-    return *eventIndex;
+    m_eventStore.InvalidateIndex();
 }
 
 int CTrackerModel::SetRangeAndCompute(int index, const CHLXDateTime* start,
@@ -404,7 +64,7 @@ int CTrackerModel::SetRangeAndCompute(int index, const CHLXDateTime* start,
     rangeStart = from;
     rangeEnd = to;
 
-    CEventRangeIndex& idx = SyncEventIndex();
+    const CEventRangeIndex& idx = m_eventStore.RangeIndex();
     size_t lo, hi;
     idx.Slice(rangeStart, rangeEnd, lo, hi);
 
@@ -460,7 +120,7 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
 
     CTxt path;
     item->GetItemPath(path);
-    CEventRangeIndex& idx = SyncEventIndex();
+    const CEventRangeIndex& idx = m_eventStore.RangeIndex();
     size_t lo, hi;
     idx.Slice(rangeStart, rangeEnd, lo, hi);
 
@@ -548,10 +208,10 @@ int CTrackerModel::SortedEventsCopy(SPtrArray& out) {
     auto before = [](const void* a, const void* b) {
         const CTaskEvent* x = static_cast<const CTaskEvent*>(a);
         const CTaskEvent* y = static_cast<const CTaskEvent*>(b);
-        const uint64_t xs = TimeKey(x->start), ys = TimeKey(y->start);
+        const uint64_t xs = EventTimeKey(x->start), ys = EventTimeKey(y->start);
         if (xs != ys) return xs < ys;
         if (x->level != y->level) return x->level > y->level;  // the more specific first
-        return TimeKey(x->end) < TimeKey(y->end);
+        return EventTimeKey(x->end) < EventTimeKey(y->end);
     };
     // Stable, so events alike in all three keep their list order.
     std::stable_sort(out.GetData(), out.GetData() + out.GetSize(), before);

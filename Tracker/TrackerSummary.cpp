@@ -229,17 +229,7 @@ int CTrackerModel::FormatSummaryLine(const CTaskEvent* event, CTxt& out, int pat
 
 CSummaryEntry* CTrackerModel::AddSummary(CTaskItem* item, int seconds, float charge) {
     if (!item) return nullptr;
-    // The look-up is a cache of summaryEntries; anything that emptied the list empties it.
-    if (summaryLookup.size() != static_cast<size_t>(summaryEntries.GetSize())) {
-        summaryLookup.clear();
-        for (int i = 0; i < summaryEntries.GetSize(); ++i) {
-            CSummaryEntry* e = static_cast<CSummaryEntry*>(summaryEntries[i]);
-            summaryLookup.emplace(e->item, e);
-        }
-    }
-    auto it = summaryLookup.find(item);
-    if (it != summaryLookup.end()) {
-        CSummaryEntry* e = it->second;
+    if (CSummaryEntry* e = m_eventStore.FindSummary(summaryEntries, item)) {
         e->seconds += seconds;
         e->charge += charge;
         e->count += 1;
@@ -257,7 +247,7 @@ CSummaryEntry* CTrackerModel::AddSummary(CTaskItem* item, int seconds, float cha
         delete e;
         return nullptr;
     }
-    summaryLookup.emplace(item, e);
+    m_eventStore.NoteSummary(e);
     return e;
 }
 
@@ -271,10 +261,9 @@ int MakeSummaryBlock(CTrackerModel& model, SPtrArray& list, const char* title, c
         ++lines;
     };
     line.assign(static_cast<size_t>(model.SummaryWidth()), '-');
-    model.headerPending = 1;
     put(true);
     model.RemoveSummaryEntries();
-    model.summaryLookup.clear();
+    model.EventStore().ForgetSummaries();
 
     int totalSeconds = 0, count = 0;
     float totalCharge = 0;
@@ -379,7 +368,12 @@ int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLine
     const CReportOptions& o = model.reportOptions;
     const std::string dashes(static_cast<size_t>(model.SummaryWidth()), '-');
     std::string header;  // the same every time: made once
-    model.headerPending = 1;
+    // The event lines after each block of totals start with the header again.
+    bool headerPending = true;
+    auto block = [&](SPtrArray& list, const char* title, const char* label) {
+        headerPending = true;
+        return MakeSummaryBlock(model, list, title, label, sink);
+    };
 
     int lines = 0;
     SPtrArray day, week, month;
@@ -397,7 +391,7 @@ int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLine
         const CTaskEvent* e = static_cast<const CTaskEvent*>(sortedEvents[i]);
         const int date = e->start.GetDate(-2);
         if (date != dayKey) {
-            lines += MakeSummaryBlock(model, day, "DAILY SUMMARY", dayLabel, sink);
+            lines += block(day, "DAILY SUMMARY", dayLabel);
             day.RemoveAll();
             dayKey = date;
             DateLabel(date, dayLabel);
@@ -405,14 +399,14 @@ int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLine
         day.Add(const_cast<CTaskEvent*>(e));
         const int weekNo = e->start.GetJulianWeek(1);
         if (weekNo != weekKey) {
-            lines += MakeSummaryBlock(model, week, "WEEKLY SUMMARY", weekLabel, sink);
+            lines += block(week, "WEEKLY SUMMARY", weekLabel);
             week.RemoveAll();
             weekKey = weekNo;
             DateLabel(e->start.GetWeekStart(1), weekLabel);
         }
         week.Add(const_cast<CTaskEvent*>(e));
         if (date / 100 != monthKey) {
-            lines += MakeSummaryBlock(model, month, "MONTH SUMMARY", monthLabel, sink);
+            lines += block(month, "MONTH SUMMARY", monthLabel);
             month.RemoveAll();
             monthKey = date / 100;
             DateLabel(monthKey * 100 + 1, monthLabel);
@@ -420,8 +414,8 @@ int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLine
         month.Add(const_cast<CTaskEvent*>(e));
 
         if (e->level < 0 && !o.loginLogout) continue;
-        if (model.headerPending) {
-            model.headerPending = 0;
+        if (headerPending) {
+            headerPending = false;
             if (header.empty())
                 AppendSummaryHeader(header, model.pathLength, o.user, o.category, o.charges != 0);
             sink.Line(header.c_str(), header.size(), true);
@@ -443,9 +437,9 @@ int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLine
         sink.Line(line.c_str(), line.size(), false);
         ++lines;
     }
-    lines += MakeSummaryBlock(model, day, "DAILY SUMMARY", dayLabel, sink);
-    lines += MakeSummaryBlock(model, week, "WEEKLY SUMMARY", weekLabel, sink);
-    lines += MakeSummaryBlock(model, month, "MONTH SUMMARY", monthLabel, sink);
+    lines += block(day, "DAILY SUMMARY", dayLabel);
+    lines += block(week, "WEEKLY SUMMARY", weekLabel);
+    lines += block(month, "MONTH SUMMARY", monthLabel);
     return lines;
 }
 

@@ -22,13 +22,22 @@
 #include "Platform/Qt/QtDrawContext.h"
 #include "Tracker/ItemPaint.h"
 #include "Tracker/TrackerModel.h"
+#include "Tracker/TrackerView.h"
 
 namespace {
+
+// The painter only asks whether there is a window.
+class CNoWindow : public CTrackerView {
+  public:
+    void WindowCommand(int, CTaskItem*) override {}
+    bool ShowsTips() const override { return false; }
+    void ShowTip() override {}
+};
 
 struct Fixture {
     std::string home;
     CTrackerModel* model = nullptr;
-    int viewStandIn = 0;
+    CNoWindow viewStandIn;
     int items = 0;
 
     Fixture() {
@@ -62,7 +71,7 @@ struct Fixture {
         model->categorySection = model->tree.FindTag("CategorySection", 0, 0);
         items = model->BuildItems();
         // The painter only asks whether there is a view.
-        model->view = reinterpret_cast<CKRNMgrView*>(&viewStandIn);
+        model->view = &viewStandIn;
         model->Select(model->FindItemByPath(2, "Category 3/Branch 2/Sub/"), 1);
         CClock::SetFixed(1205323200 + 125);
     }

@@ -113,7 +113,7 @@ void BM_SetRange_AllData(benchmark::State& state) {
 void BM_SetRange_AllData_FreshIndex(benchmark::State& state) {
     CTrackerModel& model = *Get().model;
     for (auto _ : state) {
-        model.eventIndex.reset();
+        model.EventStore().DropIndex();
         benchmark::DoNotOptimize(
             model.SetRangeAndCompute(CTrackerModel::RANGE_ALL_DATA, nullptr, nullptr));
     }

@@ -23,7 +23,7 @@ void RecordNow() {
     SetUiHost(nullptr);
     LOGTRACE("KRNMgr", 1, "Display connection lost: recording the running interval");
     // A sample generation holds the lock for its run and stops after its day. Never hang here.
-    model->sampleStop = true;
+    model->SampleGenerator().RequestStop();
     std::unique_lock<std::recursive_mutex> guard(model->lock, std::defer_lock);
     for (int i = 0; i < 100 && !guard.try_lock(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

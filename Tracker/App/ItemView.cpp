@@ -50,9 +50,7 @@ CKRNMgrView::CKRNMgrView(CTrackerModel* model, QWidget* parent) : QWidget(parent
     m_addMenu = new QMenu(QStringLiteral("ADD NEW ITEM"), this);
     m_moveMenu = new QMenu(QStringLiteral("MOVE ITEM"), this);
     m_lookbackMenu = new QMenu(QStringLiteral("Lookback"), this);
-    if (m_model) {
-        m_model->windowCommand = [this](int code, CTaskItem* item) { WindowCommand(code, item); };
-    }
+    if (m_model) m_model->view = this;
 
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
@@ -66,14 +64,11 @@ CKRNMgrView::CKRNMgrView(CTrackerModel* model, QWidget* parent) : QWidget(parent
 CKRNMgrView::~CKRNMgrView() {
     if (!m_model) return;
     if (m_model->view == this) m_model->view = nullptr;
-    m_model->windowCommand = nullptr;
-    m_model->showTip = nullptr;
 }
 
 void CKRNMgrView::Attach() {
     if (m_attached || !m_model) return;
     m_attached = true;
-    m_model->view = this;
     m_tip = new QLabel(this, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
     m_tip->setObjectName(QStringLiteral("KRNMgrViewTip"));
     m_tip->setTextFormat(Qt::PlainText);
@@ -82,11 +77,13 @@ void CKRNMgrView::Attach() {
     m_tip->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_tip->setPalette(QToolTip::palette());
     m_tip->setAutoFillBackground(true);
-    m_model->showTip = [this]() {
-        m_tipArea = QRect(QPoint(m_model->lastPoint.x, m_model->lastPoint.y),
-                          QSize(kTipMaxWidth, kTipMaxWidth));
-        UpdateTip(false);
-    };
+}
+
+void CKRNMgrView::ShowTip() {
+    if (!m_tip) return;
+    m_tipArea = QRect(QPoint(m_model->lastPoint.x, m_model->lastPoint.y),
+                      QSize(kTipMaxWidth, kTipMaxWidth));
+    UpdateTip(false);
 }
 
 // ---- Painting ----

@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "Core/Graph/GraphTypes.h"
+#include "Tracker/TrackerView.h"
 
-class CTaskItem;
 class CTrackerModel;
 class QLabel;
 class QMenu;
@@ -20,7 +20,7 @@ class QPainter;
 class QPrinter;
 class QTimer;
 
-class CKRNMgrView : public QWidget {
+class CKRNMgrView : public QWidget, public CTrackerView {
     Q_OBJECT
   public:
     // model is not owned and must outlive the view.
@@ -28,6 +28,11 @@ class CKRNMgrView : public QWidget {
     ~CKRNMgrView() override;
 
     CTrackerModel* Model() const { return m_model; }
+
+    // What the model asks of its window.
+    void WindowCommand(int code, CTaskItem* item) override;
+    bool ShowsTips() const override { return m_tip != nullptr; }
+    void ShowTip() override;
 
     // A menu command of the view (Del key, the Edit menu): commandHandler when set (the main
     // window serves its commands), else the model's dispatcher on the selected item.
@@ -64,10 +69,9 @@ class CKRNMgrView : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    // The first paint (or print): the model learns of the view and the tooltip is made.
+    // The first paint (or print): the tooltip is made.
     void Attach();
     void Dispatch(int code, const QPoint& at);
-    void WindowCommand(int code, CTaskItem* item);
     void FillContextMenu(CTaskItem* item);
     void ShowContextMenu(CTaskItem* item);
     // The model's tipText in the tooltip; shown now when show is set or it is already visible.

@@ -235,7 +235,7 @@ void CKRNMgrApp::ExitInstance() {
         CTrackerModel& model = m_doc->model;
         // A background generation may be waiting for the GUI thread: keep serving it while
         // it stops after the day it is on.
-        model.sampleStop = true;
+        model.SampleGenerator().RequestStop();
         QElapsedTimer waited;
         waited.start();
         while (model.sampleThread && waited.elapsed() < 60000)

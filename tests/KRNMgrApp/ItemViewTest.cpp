@@ -431,7 +431,7 @@ TEST_F(ItemViewTest, ToolTipStaysOnTheScreen) {
     const QPoint at(view->width() - 5, view->height() - 5);
     Model().lastPoint = {at.x(), at.y()};
     Model().tipText = "001. (    30:15) 03/03/2008 09:00:00 -> 03/03/2008 09:30:15 (Work/)";
-    Model().showTip();
+    Model().view->ShowTip();
     QHelpEvent rest(QEvent::ToolTip, at, view->mapToGlobal(at));
     QApplication::sendEvent(view.get(), &rest);
     ASSERT_TRUE(view->ToolTip()->isVisible());

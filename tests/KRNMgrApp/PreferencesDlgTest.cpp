@@ -160,13 +160,13 @@ TEST_F(KRNMgrPreferences, SampleDataAsksThenStartsAndCancels) {
               "Creating Smaple Data will erase all current data\r\n\r\nAre you sure to proceed?");
     EXPECT_EQ(ui.boxes[0].type, static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(Model().sampleWorker, nullptr);
+    EXPECT_FALSE(Model().SampleGenerator().HasWorker());
 
     ui.answers = {IDYES};
     EXPECT_EQ(dlg->OnSampleData(), 0);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
-    EXPECT_NE(Model().sampleWorker, nullptr);
+    EXPECT_TRUE(Model().SampleGenerator().HasWorker());
     ASSERT_TRUE(ProcessEventsUntil([this]() { return Model().sampleThread == nullptr; }, 60000));
     EXPECT_EQ(Setting("KRNMgr", "ActiveMarker"), "<< | >>");
 }

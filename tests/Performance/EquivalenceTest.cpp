@@ -207,7 +207,7 @@ TEST_F(Equivalence, RangesOverALongHistory) {
     ASSERT_GT(model->LoadEvents(error), 250000) << error;
     histgen::Hash h;
     for (int range = CTrackerModel::RANGE_TODAY; range <= CTrackerModel::RANGE_ALL_DATA; ++range) {
-        model->eventIndex.reset();  // built afresh for each range
+        model->EventStore().DropIndex();  // built afresh for each range
         h.Add(static_cast<long long>(model->SetRangeAndCompute(range, nullptr, nullptr)));
         AddTotals(h);
     }

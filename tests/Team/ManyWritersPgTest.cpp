@@ -25,6 +25,7 @@
 #include "Database/DbMgr.h"
 #include "Database/DbQuery.h"
 #include "Tracker/OdbcOutputWorker.h"
+#include "Tracker/OdbcTableOutput.h"
 #include "Tracker/TaskDocument.h"
 #include "tests/Team/TeamSupport.h"
 #include "tests/support/PgServer.h"
@@ -85,7 +86,7 @@ TEST_F(ManyWritersTest, EveryEventOnceAcrossARestart) {
         IniWriteTxt("KRNMgr", "DBConn", conn.c_str());
         CTaskDocument doc;
         ASSERT_EQ(doc.OnOpenDocument(home.File("A.krn").c_str()), 1);
-        ASSERT_NE(doc.model.odbcWorker, nullptr);
+        ASSERT_TRUE(doc.model.Outputs().OdbcTable()->Running());
     }
     CDbMgr admin;
     CTxt err;

@@ -17,6 +17,7 @@
 #include "Core/Runtime/Ini.h"
 #include "Database/DbMgr.h"
 #include "Tracker/EventCatchUp.h"
+#include "Tracker/OdbcTableOutput.h"
 #include "Tracker/TaskDocument.h"
 #include "Tracker/TeamReport.h"
 #include "Tracker/TeamTotalsSchema.h"
@@ -67,7 +68,8 @@ class TeamDatabaseTest : public HomeTest {
         doc = std::make_unique<CTaskDocument>();
         doc->model.userId = user.c_str();
         ASSERT_EQ(doc->OnOpenDocument(home.File(document).c_str()), 1);
-        ASSERT_NE(doc->model.odbcWorker, nullptr) << (ui.boxes.empty() ? "" : ui.boxes[0].text);
+        ASSERT_TRUE(doc->model.Outputs().OdbcTable()->Running())
+            << (ui.boxes.empty() ? "" : ui.boxes[0].text);
         const char* items[] = {"Work/Project1/", "Consulting/ClientA/", "Work/Email/Inbox/",
                                "STOP/", "Consulting/ClientA/"};
         const int levels[] = {1, 1, 2, 0, 1};

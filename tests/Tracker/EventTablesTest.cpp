@@ -19,7 +19,7 @@
 #include "Tracker/EventCatchUp.h"
 #include "Tracker/ImportReaders.h"
 #include "Tracker/IntervalImport.h"
-#include "Tracker/OdbcOutputWorker.h"
+#include "Tracker/OdbcTableOutput.h"
 #include "Tracker/TaskDocument.h"
 #include "tests/Tracker/EventTablesSupport.h"
 #include "tests/support/TestSupport.h"
@@ -349,7 +349,7 @@ TEST_F(ImportTablesTest, ImportedIntervalsReachBothTables) {
     IniWriteTxt("KRNMgr", "DBConn", pg.Conn().c_str());
     ASSERT_EQ(Open("A.krn"), 1);
     for (int run = 0; run < 2; ++run) Import(kFirst, false, run == 0 ? 2 : 0, 0);
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(20000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(20000));
 
     std::vector<EventRow> history = HistoryRows(home.File("A.csv"));
     ASSERT_EQ(history.size(), 3u);  // the two intervals, then Login
@@ -392,7 +392,7 @@ TEST_F(ImportTablesTest, AReplaceGoesOnPastARowTheServerRefuses) {
            false, 1, 0);
     Import(kFirst, false, 2, 0);
     Import(kReplacing, true, 2, 2);
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(20000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(20000));
     doc.reset();
 
     std::vector<EventRow> history = HistoryRows(home.File("A.csv"));

@@ -14,6 +14,7 @@
 #include "Tracker/ItemLayout.h"
 #include "Tracker/ItemPaint.h"
 #include "tests/Tracker/TrackerFixture.h"
+#include "tests/support/TrackerViewSupport.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ class ItemPaint : public TrackerTest {
         graph->InitIniKRN(0);
         graph->InitObjects(1);
         // Painting needs a view; the painter only asks whether there is one.
-        model->view = reinterpret_cast<CKRNMgrView*>(&viewStandIn);
+        model->view = &viewStandIn;
     }
     void TearDown() override { CHLXGraph::Release(1); }
 
@@ -111,7 +112,7 @@ class ItemPaint : public TrackerTest {
         return items;
     }
 
-    int viewStandIn = 0;
+    CRecordingTrackerView viewStandIn;
     CItemViewScreen screen{96, 1600, 960};
     int result = -99;
 };
@@ -316,7 +317,7 @@ TEST_F(ItemPaint, MessagesInsteadOfTheTree) {
     EXPECT_EQ(d.texts[0].y, 10);
     EXPECT_TRUE(d.boxes.empty());
 
-    model->view = reinterpret_cast<CKRNMgrView*>(&viewStandIn);
+    model->view = &viewStandIn;
     model->Clear();
     d = Paint();
     EXPECT_EQ(result, 1);

@@ -15,7 +15,7 @@
 #include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/Ini.h"
 #include "Database/DbMgr.h"
-#include "Tracker/OdbcOutputWorker.h"
+#include "Tracker/OdbcTableOutput.h"
 #include "Tracker/TaskDocument.h"
 #include "tests/Tracker/EventTablesSupport.h"
 #include "tests/support/PgServer.h"
@@ -53,7 +53,7 @@ class OdbcOutputFixture : public HomeTest {
         doc = std::make_unique<CTaskDocument>();
         doc->model.userId = "u1";
         ASSERT_EQ(doc->OnOpenDocument(home.File("A.krn").c_str()), 1);
-        ASSERT_NE(doc->model.odbcWorker, nullptr);
+        ASSERT_TRUE(doc->model.Outputs().OdbcTable()->Running());
     }
 
     // n clicks a minute apart; the slowest one.
@@ -81,9 +81,9 @@ class OdbcOutputFixture : public HomeTest {
     // Waits until the worker has found an outage, then clicks once so that it is told.
     void ClickAfterOutage() {
         std::string cause;
-        for (int i = 0; i < 200 && !doc->model.odbcWorker->InOutage(cause); ++i)
+        for (int i = 0; i < 200 && !doc->model.Outputs().OdbcTable()->InOutage(cause); ++i)
             std::this_thread::sleep_for(Ms(50));
-        ASSERT_TRUE(doc->model.odbcWorker->InOutage(cause));
+        ASSERT_TRUE(doc->model.Outputs().OdbcTable()->InOutage(cause));
         Clicks(1);
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_NE(ui.boxes[0].text.find(cause), std::string::npos);
@@ -143,14 +143,14 @@ TEST_F(OdbcOutputWorkerTest, AHungServerHoldsUpNoClick) {
     IniWriteTxt("KRNMgr", "OdbcTimeout", "1");
     Open();
     Clicks(3);
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(30000));
     ASSERT_EQ(ServerRows(), History());
 
     ASSERT_TRUE(pg.Signal(SIGSTOP));
     const Us slowest = Clicks(50);
     RecordProperty("slowest_click_us_server_stopped", static_cast<int>(slowest.count()));
     EXPECT_LT(slowest, Ms(50));
-    EXPECT_GE(doc->model.odbcWorker->Pending(), 49);
+    EXPECT_GE(doc->model.Outputs().OdbcTable()->Pending(), 49);
     std::this_thread::sleep_for(Ms(1500));
     Clicks(1);
     ASSERT_EQ(ui.boxes.size(), 1u);
@@ -158,9 +158,9 @@ TEST_F(OdbcOutputWorkerTest, AHungServerHoldsUpNoClick) {
               std::string::npos)
         << ui.boxes[0].text;
     ASSERT_TRUE(pg.Signal(SIGCONT));
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(60000));
     Clicks(2);
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(60000));
     EXPECT_EQ(History().size(), 56u);  // Login and 55 intervals
     EXPECT_EQ(ServerRows(), History());
     EXPECT_EQ(ui.boxes.size(), 1u);
@@ -172,7 +172,7 @@ TEST_F(OdbcOutputWorkerTest, ClosingWhileTheServerHangsLeavesTheRowsToTheNextOpe
     ASSERT_TRUE(pg.Ok()) << pg.Error();
     Open();
     Clicks(2);
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(30000));
     const size_t before = ServerRows().size();
 
     ASSERT_TRUE(pg.Signal(SIGSTOP));
@@ -199,7 +199,7 @@ TEST_F(OdbcOutputWorkerTest, AServerThatDiesGetsItsRowsOnceWhenItIsBack) {
     ASSERT_TRUE(pg.Ok()) << pg.Error();
     Open();
     Clicks(3);
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(30000));
 
     ASSERT_TRUE(pg.Signal(SIGKILL));
     const Us slowest = Clicks(50);
@@ -211,7 +211,7 @@ TEST_F(OdbcOutputWorkerTest, AServerThatDiesGetsItsRowsOnceWhenItIsBack) {
 
     ASSERT_TRUE(pg.Restart()) << ReadFileText(pg.Folder() + "/tools.log")
                               << ReadFileText(pg.Folder() + "/server.log");
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(60000));
     Clicks(2);
     doc.reset();
     EXPECT_EQ(History().size(), 58u);  // Login, 56 intervals, Logout
@@ -229,14 +229,14 @@ TEST_F(OdbcOutputWorkerTest, AServerThatDiesGetsItsRowsOnceWhenItIsBack) {
 TEST_F(OdbcSqliteOutputTest, ATableThatWentAwayGetsItsRowsOnceWhenItIsBack) {
     Open();
     Clicks(3);
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(30000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(30000));
     ASSERT_EQ(ServerRows(), History());
 
     Execute("ALTER TABLE Events RENAME TO Away");
     Clicks(10);
     ClickAfterOutage();
     Execute("ALTER TABLE Away RENAME TO Events");
-    ASSERT_TRUE(doc->model.odbcWorker->WaitIdle(60000));
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(60000));
     Clicks(2);
     doc.reset();
     EXPECT_EQ(History().size(), 18u);  // Login, 16 intervals, Logout

@@ -12,8 +12,7 @@
 #include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/Ini.h"
 #include "Database/DbMgr.h"
-#include "Tracker/OdbcOutputWorker.h"
-#include "Tracker/PendingOutput.h"
+#include "Tracker/OdbcTableOutput.h"
 #include "Tracker/RejectedEvents.h"
 #include "Tracker/TaskDocument.h"
 #include "tests/Tracker/EventTablesSupport.h"
@@ -62,8 +61,8 @@ class RefusedRowsTest : public HomeTest {
         ASSERT_NE(item, nullptr) << path;
         doc->model.Select(item, 1);
         clock.Advance(600);
-        if (doc->model.odbcWorker) {
-            EXPECT_TRUE(doc->model.odbcWorker->WaitIdle(10000));
+        if (doc->model.Outputs().OdbcTable()->Running()) {
+            EXPECT_TRUE(doc->model.Outputs().OdbcTable()->WaitIdle(10000));
         }
     }
     // A new SQLite file with the table of the statement.
@@ -75,11 +74,14 @@ class RefusedRowsTest : public HomeTest {
     }
     // A session that records a ClientA interval between two others, then ends the program.
     void Session() {
+        Clicks();
+        doc.reset();
+    }
+    void Clicks() {
         Click(1, "Work/Project1/");
         Click(1, "Consulting/ClientA/");
         Click(2, "Work/Email/Inbox/");
         Click(0, "STOP/");
-        doc.reset();
     }
     // The history's events, those with this item path left out.
     std::vector<EventRow> HistoryWithout(const std::string& path) {
@@ -118,7 +120,7 @@ TEST_F(RefusedRowsTest, AnOdbcTableThatRefusesOneRowGoesOnWithTheNext) {
                       "u0,Work,Project1,3/2/2008 10:00:00,3/2/2008 11:00:00,60:00,3600,2,BRANCH,,"
                       "Work/Project1/\r\n");
     Start(TRK_EVENTS_ODBC, conn);
-    ASSERT_NE(doc->model.odbcWorker, nullptr);
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->Running());
     Session();
 
     const std::string rejects = home.File("A.rejected.csv");
@@ -154,11 +156,10 @@ TEST_F(RefusedRowsTest, TheLocalTableSetsARefusedRowAsideToo) {
         ASSERT_GE(db.ExecuteSQL(kLocalRefusing, err), 0) << err;
     }
     Start(TRK_EVENTS_MDB);
-    CTxt path;
-    doc->model.GetEventDbPath(path);
-    const std::string queue = std::string("sqlite:") + static_cast<const char*>(path);
-    Session();
-    EXPECT_EQ(CPendingOutput::For(queue).GetCount(), 0);
+    Clicks();
+    // The refused row holds up none after it.
+    EXPECT_EQ(doc->model.Outputs().Get(EEventOutput::LocalTable)->Pending(), 0);
+    doc.reset();
 
     CDbMgr db;
     ASSERT_TRUE(OpenDb(db, home.File("A.sqlite"), false));
@@ -184,12 +185,12 @@ TEST_F(RefusedRowsTest, APostgresServerRefusesAnOverLongPathAndTakesTheNextRows)
     const std::string longPath = "Consulting/" + longName + "/";
 
     Start(TRK_EVENTS_ODBC, pg.Conn());
-    ASSERT_NE(doc->model.odbcWorker, nullptr);
+    ASSERT_TRUE(doc->model.Outputs().OdbcTable()->Running());
     Click(1, "Work/Project1/");
     Click(1, longPath.c_str());
     Click(2, "Work/Email/Inbox/");
     std::string outage;
-    EXPECT_FALSE(doc->model.odbcWorker->InOutage(outage)) << outage;
+    EXPECT_FALSE(doc->model.Outputs().OdbcTable()->InOutage(outage)) << outage;
     Click(0, "STOP/");
     doc.reset();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/Tracker/TrackerFixture.h"
+#include "tests/support/TrackerViewSupport.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST_F(Tracking, ParentsAreTrackedOnlyWhenAllowed) {
     EXPECT_EQ(model->activeItem, nullptr);
     EXPECT_TRUE(ui.boxes.empty());  // no view yet: no box
 
-    int dummyView = 0;
-    model->view = reinterpret_cast<CKRNMgrView*>(&dummyView);
+    CRecordingTrackerView window;
+    model->view = &window;
     Click(email);
     EXPECT_EQ(model->activeItem, nullptr);
     EXPECT_EQ(email->flags, 0u);

@@ -21,7 +21,6 @@
 #include "Core/XML/XML.h"
 #include "Tracker/HistorySideFile.h"
 #include "Tracker/PendingFile.h"
-#include "Tracker/PendingOutput.h"
 #include "Tracker/TrackerModel.h"
 #include "tests/Tracker/EventTablesSupport.h"
 #include "tests/support/TestSupport.h"
@@ -77,7 +76,7 @@ TEST_F(FaultInject, AFailingHistoryIsToldOnceAndCatchesUpInOrder) {
         for (const char* u : {"u1", "u2", "u3"}) EXPECT_EQ(Login(u), -2) << u;
         EXPECT_EQ(lastError, "Cannot write '" + home.File("rec.csv") + "' (" + strerror(err) + ")");
         EXPECT_EQ(Users(), "u0 ");
-        EXPECT_EQ(CPendingOutput::For(home.File("rec.csv")).GetCount(), 3);
+        EXPECT_EQ(model.Outputs().Get(EEventOutput::History)->Pending(), 3);
         // Told once, in the status bar and a message box.
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(ui.boxes[0].text, lastError +
@@ -89,7 +88,7 @@ TEST_F(FaultInject, AFailingHistoryIsToldOnceAndCatchesUpInOrder) {
         SetFaultPlan(0, 0);
         ASSERT_EQ(Login("u4"), 0);
         EXPECT_EQ(Users(), "u0 u1 u2 u3 u4 ");
-        EXPECT_EQ(CPendingOutput::For(home.File("rec.csv")).GetCount(), 0);
+        EXPECT_EQ(model.Outputs().Get(EEventOutput::History)->Pending(), 0);
         // A later outage is told again.
         SetFaultPlan(1, err);
         EXPECT_EQ(Login("u5"), -2);

@@ -1,14 +1,16 @@
-// CTrackerModel: finding an item by level and path without walking the tree for every event.
+#include "Tracker/TaskTreeIndex.h"
 
 #include <cctype>
 
-#include "Tracker/TrackerModel.h"
+#include "Core/XML/RootPlainNode.h"
+#include "Tracker/TaskEvent.h"
+#include "Tracker/TaskItem.h"
 
 namespace {
 
 const std::array<CTaskItem*, 3> kNoItems = {nullptr, nullptr, nullptr};
 
-std::string LowerKey(const char* path) {
+std::string UpperKey(const char* path) {
     std::string key(path ? path : "");
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return key;
@@ -16,40 +18,34 @@ std::string LowerKey(const char* path) {
 
 }  // namespace
 
-void CTrackerModel::InvalidateItemIndex() {
-    m_indexValid = false;
-}
-
-void CTrackerModel::BuildItemIndex() {
+void CTaskTreeIndex::Build() {
     m_pathIndex.clear();
     m_internedIndex.clear();
-    for (int id = 1; id <= tree.GetNumNode(); ++id) {
-        CTaskItem* item = ItemOfNode(static_cast<unsigned long>(id));
+    for (int id = 1; id <= m_tree.GetNumNode(); ++id) {
+        CTaskItem* item = CTaskItem::FromNode(m_tree.GetNode(static_cast<unsigned long>(id)));
         if (!item || item->level < 0 || item->level > 2) continue;
         item->GetItemPath(item->pathCache);
-        std::array<CTaskItem*, 3>& slot = m_pathIndex[LowerKey(item->pathCache)];
+        std::array<CTaskItem*, 3>& slot = m_pathIndex[UpperKey(item->pathCache)];
         if (!slot[static_cast<size_t>(item->level)]) slot[static_cast<size_t>(item->level)] = item;
     }
-    m_indexValid = true;
+    m_valid = true;
 }
 
-CTaskItem* CTrackerModel::FindItemByPath(int level, const char* path) {
+CTaskItem* CTaskTreeIndex::Find(int level, const char* path) {
     if (level < 0 || level > 2 || !path) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!m_indexValid) BuildItemIndex();
-    auto it = m_pathIndex.find(LowerKey(path));
+    if (!m_valid) Build();
+    auto it = m_pathIndex.find(UpperKey(path));
     return it == m_pathIndex.end() ? nullptr : it->second[static_cast<size_t>(level)];
 }
 
-CTaskItem* CTrackerModel::FindItemForEvent(const CTaskEvent* event) {
+CTaskItem* CTaskTreeIndex::FindForEvent(const CTaskEvent* event) {
     if (!event || event->level < 0 || event->level > 2) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!m_indexValid) BuildItemIndex();
+    if (!m_valid) Build();
     // Event paths are interned, so most look-ups are one pointer hash.
     const char* path = event->itemPath.c_str();
     auto hit = m_internedIndex.find(path);
     if (hit == m_internedIndex.end()) {
-        auto it = m_pathIndex.find(LowerKey(path));
+        auto it = m_pathIndex.find(UpperKey(path));
         const std::array<CTaskItem*, 3>* items = it == m_pathIndex.end() ? &kNoItems : &it->second;
         hit = m_internedIndex.emplace(path, items).first;
     }
