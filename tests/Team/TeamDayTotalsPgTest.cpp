@@ -12,6 +12,7 @@
 #include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/Ini.h"
 #include "Database/DbMgr.h"
+#include "Tracker/OdbcTableOutput.h"
 #include "Tracker/TaskDocument.h"
 #include "Tracker/TeamReport.h"
 #include "Tracker/TeamTotalsSchema.h"
@@ -38,7 +39,8 @@ class TeamDayTotalsTest : public HomeTest {
     void OpenTracker() {
         auto doc = std::make_unique<CTaskDocument>();
         ASSERT_EQ(doc->OnOpenDocument(home.File("A.krn").c_str()), 1);
-        ASSERT_NE(doc->model.odbcWorker, nullptr) << (ui.boxes.empty() ? "" : ui.boxes[0].text);
+        ASSERT_TRUE(doc->model.Outputs().OdbcTable()->Running())
+            << (ui.boxes.empty() ? "" : ui.boxes[0].text);
     }
 
     std::string Value(const char* sql) {
