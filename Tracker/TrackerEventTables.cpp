@@ -9,6 +9,7 @@
 #include "Database/DbMgr.h"
 #include "Tracker/EventCatchUp.h"
 #include "Tracker/EventTailCatchUp.h"
+#include "Tracker/IntervalEditApply.h"
 #include "Tracker/OdbcOutputWorker.h"
 #include "Tracker/PendingOutput.h"
 #include "Tracker/RejectedEvents.h"
@@ -137,6 +138,12 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
         CTxt history, catchUpError, queue;
         GetHistoryPath(history);
         GetEventDbPath(queue);
+        // An interval edit a crash cut short is finished first (the ODBC table still needs
+        // the side file when that output is on).
+        if (CatchUpEditedEventTable(accessDb, history, (flags & TRK_EVENTS_ODBC) != 0,
+                                    catchUpError) < 0)
+            LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
+                     static_cast<const char*>(catchUpError));
         const int added = CatchUpEventTableTail(accessDb, history, catchUpError);
         if (added < 0)
             LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
