@@ -22,7 +22,7 @@ std::vector<CHistoryRow> HistoryRowsOfDay(const CHistoryText& history, const std
                                           const CHLXDateTime& day, const std::string& filter) {
     std::vector<const CHistoryInterval*> list;
     for (const CHistoryInterval& iv : history.Intervals())
-        if (iv.user == user && iv.start.SameDate(&day) == 0 && Contains(iv.path, filter))
+        if (user == iv.user.c_str() && iv.start.SameDate(&day) == 0 && Contains(iv.path.c_str(), filter))
             list.push_back(&iv);
     std::stable_sort(list.begin(), list.end(),
                      [](const auto* a, const auto* b) { return a->start.Compare(&b->start) < 0; });

@@ -90,6 +90,11 @@ int ReplaceRows(CDbMgr* db, const std::vector<std::string>& out, const std::vect
         error = "Cannot start a transaction on the local event table";
         return -1;
     }
+    // Rows are found by user and start: without an index each would cost a scan of the table.
+    CTxt indexError;
+    if (!out.empty() || !last.empty())
+        db->ExecuteSQL("CREATE INDEX IF NOT EXISTS Events_User_Start ON Events (User, Start)",
+                       indexError);
     int rc = DeleteEventRows(db, out, nullptr, error) < 0 ? -1 : 0;
     for (size_t i = 0; rc == 0 && i < in.size(); ++i)
         if (WriteEventRowFromLine(db, in[i], error) < 0) rc = -1;
@@ -153,7 +158,9 @@ int BackupHistoryFile(const char* historyPath, std::string& backup) {
              now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
     if (MakeDirPath("Backup", 0) < 0) return -1;
     for (int n = 0; n < 100; ++n) {
-        backup = "Backup/" + name + "_" + stamp + (n ? "_" + std::to_string(n) : "") + ".csv";
+        char suffix[16] = "";
+        if (n) snprintf(suffix, sizeof suffix, "_%d", n);
+        backup = "Backup/" + name + "_" + stamp + suffix + ".csv";
         if (FileLength(backup.c_str()) >= 0) continue;
         // The history is replaced by a new file, so a link keeps the old one at no cost.
         if (link(historyPath, backup.c_str()) != 0 && CopyFileData(historyPath, backup.c_str()) < 0)

@@ -49,6 +49,12 @@ std::string Hms(int seconds) {
     return buf;
 }
 
+std::string RateText(float rate) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%.2f", static_cast<double>(rate));
+    return buf;
+}
+
 std::string Quoted(const std::string& s) {
     std::string out = "\"";
     for (const char c : s) {
@@ -91,19 +97,19 @@ int List(const CHistoryText& history, const CEditRequest& r, std::string& out,
         snprintf(buf, sizeof buf, "%.2f", charge);
         if (r.format == "csv") {
             out += std::to_string(iv->line) + "," + Stamp(iv->start) + "," + Stamp(iv->end) + "," +
-                   std::to_string(seconds) + "," + CsvField(iv->path) + "," + CsvField(iv->user) +
-                   "," + std::to_string(iv->rate).substr(0, 8) + "," + buf + "\n";
+                   std::to_string(seconds) + "," + CsvField(iv->path.c_str()) + "," + CsvField(iv->user.c_str()) +
+                   "," + RateText(iv->rate) + "," + buf + "\n";
         } else if (r.format == "json") {
             out += std::string(first ? "\n" : ",\n") + "  {\"id\": " + std::to_string(iv->line) +
                    ", \"start\": " + Quoted(Stamp(iv->start)) +
                    ", \"end\": " + Quoted(Stamp(iv->end)) +
-                   ", \"seconds\": " + std::to_string(seconds) + ", \"item\": " + Quoted(iv->path) +
-                   ", \"user\": " + Quoted(iv->user) + ", \"charge\": " + buf + "}";
+                   ", \"seconds\": " + std::to_string(seconds) + ", \"item\": " + Quoted(iv->path.c_str()) +
+                   ", \"user\": " + Quoted(iv->user.c_str()) + ", \"charge\": " + buf + "}";
         } else {
             char line[128];
             snprintf(line, sizeof line, "%7d  %s  %s  %9s  ", iv->line, Stamp(iv->start).c_str(),
                      Stamp(iv->end).c_str(), Hms(seconds).c_str());
-            out += line + iv->path + (charge > 0 ? std::string("  ") + buf : std::string()) + "\n";
+            out += line + std::string(iv->path.c_str()) + (charge > 0 ? std::string("  ") + buf : std::string()) + "\n";
         }
         first = false;
     }

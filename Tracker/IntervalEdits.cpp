@@ -2,8 +2,12 @@
 
 #include "Tracker/IntervalEdits.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -182,9 +186,9 @@ bool IsItemPath(const std::string& path, CTxt& error) {
 }
 
 void SetPath(CHistoryInterval& iv, const std::string& path) {
-    iv.path = path;
+    iv.path = path.c_str();
     const size_t slash = path.find('/');
-    iv.category = slash == std::string::npos ? path : path.substr(0, slash);
+    iv.category = (slash == std::string::npos ? path : path.substr(0, slash)).c_str();
     iv.level = static_cast<int>(std::count(path.begin(), path.end(), '/')) - 1;
     if (iv.level < 0) iv.level = 0;
 }
@@ -194,18 +198,32 @@ void SetPath(CHistoryInterval& iv, const std::string& path) {
 // ---- CHistoryText ----
 
 int CHistoryText::Read(const char* path, CTxt& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (access(path, F_OK) != 0) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
             SetText(std::string());
             return 0;
         }
-        error.Format("Cannot read '%s'", path);
+        error.Format("Cannot read '%s' (%s)", path, strerror(errno));
         return -1;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error.Format("Cannot read '%s'", path);
+    struct stat st;
+    std::string text;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok) {
+        text.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (ok && got < text.size()) {
+            const ssize_t n = read(fd, &text[got], text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // shorter than it was: take what is there
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+    }
+    close(fd);
+    if (!ok) {
+        error.Format("Cannot read '%s' (%s)", path, strerror(errno));
         return -1;
     }
     SetText(std::move(text));
@@ -231,9 +249,9 @@ void CHistoryText::SetText(std::string text) {
             if (reader.Read(base + at, end - 1 - at, ev) && ev.level >= 0 && ev.end.IsFilled()) {
                 CHistoryInterval iv;
                 iv.line = index;
-                iv.user = ev.userId.c_str();
-                iv.category = ev.category.c_str();
-                iv.path = ev.itemPath.c_str();
+                iv.user = ev.userId;
+                iv.category = ev.category;
+                iv.path = ev.itemPath;
                 iv.level = ev.level;
                 iv.rate = ev.rate;
                 iv.start = ev.start;
@@ -372,7 +390,7 @@ int PlanAdd(const CHistoryText& history, const CEditItem& item, const CHLXDateTi
             const CHLXDateTime& end, const CEditContext& context, CEditPlan& plan, CTxt& error) {
     if (!IsItemPath(item.path, error)) return -1;
     CHistoryInterval iv;
-    iv.user = context.user;
+    iv.user = context.user.c_str();
     SetPath(iv, item.path);
     iv.rate = item.rate;
     iv.start = start;
@@ -398,11 +416,11 @@ int PlanRenamePath(const CHistoryText& history, const std::string& oldPath,
     out.what = "renames " + oldPath + " to " + newPath + " in the history";
     CPlanBuilder build(history);
     for (const CHistoryInterval& j : history.Intervals()) {
-        if (j.path.size() < oldPath.size() ||
+        if (static_cast<size_t>(j.path.GetLength()) < oldPath.size() ||
             strncasecmp(j.path.c_str(), oldPath.c_str(), oldPath.size()) != 0)
             continue;
         CHistoryInterval renamed = j;
-        SetPath(renamed, newPath + j.path.substr(oldPath.size()));
+        SetPath(renamed, newPath + (j.path.c_str() + oldPath.size()));
         build.Remove(j);
         build.Add(renamed, j.line);
     }
@@ -474,5 +492,5 @@ std::string IntervalLine(const CHistoryInterval& iv) {
 }
 
 std::string IntervalText(const CHistoryInterval& iv) {
-    return iv.path + " " + Stamp(iv.start) + " - " + Stamp(iv.end);
+    return std::string(iv.path.c_str()) + " " + Stamp(iv.start) + " - " + Stamp(iv.end);
 }

@@ -14,13 +14,15 @@
 #include <vector>
 
 #include "Core/DateTime/HLXDateTime.h"
+#include "Tracker/TaskEvent.h"
 
 class CTxt;
 
-// One recorded interval of the history.
+// One recorded interval of the history. Its texts are interned: a history of a million lines
+// names a handful of users and items, and equal texts are the same pointer.
 struct CHistoryInterval {
     int line = 0;  // index of its line (0 is the header)
-    std::string user, category, path;
+    CSharedText user, category, path;
     int level = 0;  // 0 category, 1 branch, 2 sub-branch
     float rate = 0.0f;
     CHLXDateTime start, end;

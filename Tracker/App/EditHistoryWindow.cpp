@@ -88,6 +88,7 @@ CEditHistoryWindow::CEditHistoryWindow(CTrackerModel& model, QWidget* parent)
     m_day = new QDateEdit(this);
     m_day->setCalendarPopup(true);
     m_day->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_day->setMinimumWidth(130);
     m_filter = new QLineEdit(this);
     m_filter->setPlaceholderText(QStringLiteral("Filter items"));
     m_filter->setClearButtonEnabled(true);
