@@ -17,6 +17,7 @@
 
 #include "Core/DateTime/Clock.h"
 #include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/Files.h"
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
 #include "Tracker/CommandDocument.h"
@@ -98,6 +99,19 @@ void BM_EditOneInterval(benchmark::State& state) {
                   at.Day, at.Hour, at.Minute, at.Second);
     const std::vector<std::string> args = {"--split", std::to_string(iv.line), when};
 
+    // The first edit also builds the local table's index on user and start, once per table.
+    auto once = [&]() {
+        CEditRequest request;
+        std::string out, errors, what;
+        ParseEditRequest(args, request, errors);
+        const auto t0 = std::chrono::steady_clock::now();
+        const int rc = RunEditRequest(model, request, out, errors);
+        const auto t1 = std::chrono::steady_clock::now();
+        UndoIntervalEdit(model, false, what, error);
+        return rc == 0 ? std::chrono::duration<double, std::milli>(t1 - t0).count() : -1.0;
+    };
+    state.counters["first_edit_ms"] = once();
+
     for (auto _ : state) {
         CEditRequest request;
         std::string out, errors;
@@ -115,7 +129,29 @@ void BM_EditOneInterval(benchmark::State& state) {
     state.counters["history_MB"] = static_cast<double>(history.Text().size()) / 1e6;
 }
 
+// The floor of any edit that keeps the history safe: the same bytes written beside the history,
+// synced and renamed over it.
+void BM_SyncedRewrite(benchmark::State& state) {
+    const std::string from = benchdata::EnsureHistory(kEvents);
+    const std::string to = Home() + "/rewrite.csv";
+    CHistoryText text;
+    CTxt error;
+    text.Read(from.c_str(), error);
+    for (auto _ : state) {
+        std::string tmp;
+        const int fd = OpenTempBeside(to.c_str(), tmp);
+        if (fd < 0 ||
+            WriteAll(fd, text.Text().data(), static_cast<long long>(text.Text().size())) != 0 ||
+            CommitTempFile(fd, tmp, to.c_str()) != 0) {
+            state.SkipWithError("cannot write");
+            return;
+        }
+    }
+    std::filesystem::remove(to);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SyncedRewrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CpHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_EditOneInterval)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
