@@ -20,6 +20,7 @@
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
+#include "Database/DbMgr.h"
 #include "Tracker/CommandDocument.h"
 #include "Tracker/EventCatchUp.h"
 #include "Tracker/IntervalEditApply.h"
@@ -88,6 +89,8 @@ void BM_EditOneInterval(benchmark::State& state) {
         state.SkipWithError("cannot fill the local table");
         return;
     }
+    // A table a tracker filled row by row has its log folded into the file long since.
+    model.accessDb->ExecuteSQL("PRAGMA wal_checkpoint(TRUNCATE)", error);
     // An interval in the middle of the file, split at its middle.
     CHistoryText history;
     history.Read((home + "/A.csv").c_str(), error);
