@@ -231,7 +231,11 @@ int CHistoryOutput::Pending() const {
 
 void CHistoryOutput::TakeWriterLock() {
     CTxt lockError;
-    m_writerLock.Acquire(m_historyPath().c_str(), lockError);
+    AcquireWriterLock(lockError);
+}
+
+int CHistoryOutput::AcquireWriterLock(CTxt& why) {
+    return m_writerLock.Acquire(m_historyPath().c_str(), why);
 }
 
 int CHistoryOutput::CatchUp(CTxt& error) {

@@ -37,6 +37,8 @@ class CHistoryOutput : public CEventOutput {
     // Takes the history's writer lock ahead of the first line (off a click's path); a refusal
     // is told when a line is to be written.
     void TakeWriterLock();
+    // The same, for a caller that must know: CWriterLock::Acquire's result, who holds it in why.
+    int AcquireWriterLock(CTxt& why);
 
   private:
     // The queue of the history open now (a new one when the path changed: the old one's lines

@@ -44,6 +44,8 @@ class COdbcTableOutput : public CEventOutput {
     // The worker, handed over to be stopped where no lock is held; null when none runs.
     std::unique_ptr<COdbcOutputWorker> TakeWorker() { return std::move(m_worker); }
     bool Running() const { return m_worker != nullptr; }
+    // The worker that runs, for a caller that records and posts a change itself; null when none.
+    COdbcOutputWorker* Worker() const { return m_worker.get(); }
     // While rows wait for the server, with the cause in message.
     bool InOutage(std::string& message) const;
     // Waits until every line handed over is written; false when ms passed first or no worker

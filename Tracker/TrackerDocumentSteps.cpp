@@ -1,6 +1,7 @@
 // CTaskDocument: the File commands' steps around the model's Load, Save and NewLayout.
 
 #include "Core/Runtime/UiHost.h"
+#include "Tracker/HistoryCarry.h"
 #include "Tracker/TaskDocument.h"
 
 namespace {
@@ -62,6 +63,11 @@ int CTaskDocument::OnOpenDocument(const char* path) {
 
 int CTaskDocument::OnSaveDocument(const char* path) {
     CTxt error;
+    // Saved under another name, the document takes its record along.
+    if (CarryHistoryTo(model, path, error) < 0) {
+        ShowError(error);
+        return 0;
+    }
     if (model.Save(path, error) < 0) {
         ShowError(error);
         return 0;

@@ -8,6 +8,7 @@
 #include "Core/Runtime/UiHost.h"
 #include "Database/DbMgr.h"
 #include "Tracker/HistoryOutput.h"
+#include "Tracker/IntervalEditApply.h"
 #include "Tracker/OdbcTableOutput.h"
 #include "Tracker/RejectedEvents.h"
 #include "Tracker/TeamReport.h"
@@ -112,9 +113,16 @@ int CTrackerModel::OpenEventDatabases(CTxt& error) {
             DeleteDb(accessDb);
             return -2;
         }
+        // An interval edit a crash cut short is finished first (the ODBC table still needs
+        // the side file when that output is on).
+        CTxt history, catchUpError;
+        GetHistoryPath(history);
+        if (CatchUpEditedEventTable(accessDb, history, (flags & TRK_EVENTS_ODBC) != 0,
+                                    catchUpError) < 0)
+            LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
+                     static_cast<const char*>(catchUpError));
         // Rows kept in memory for the table are in the history after its newest row, so they
         // are in after this, unless the history still waits for lines of its own.
-        CTxt catchUpError;
         if (m_outputs.Get(EEventOutput::LocalTable)->CatchUp(catchUpError) < 0)
             LOGTRACE("KRNMgr", 1, "Event table catch-up: %s",
                      static_cast<const char*>(catchUpError));

@@ -145,8 +145,15 @@ std::string CommandLineUsage(const char* program) {
             "  " + program +
             " --team-report RANGE [--format text|csv|json] [--by user|category|item|day] "
             "[document.krn]\n" +
+            "  " + program + " --intervals RANGE [--format text|csv|json] [--document DOC]\n" +
+            "  " + program +
+            " --edit ID [--start TIME] [--end TIME] [--item PATH] [--document DOC]\n" + "  " +
+            program +
+            " --split ID TIME | --merge ID | --delete ID | --add PATH START END | --undo | "
+            "--redo\n" +
             "RANGE: a range name of the View menu (\"Prev Month\", prev-month, all ...) or "
-            "FROM..TO with dates YYYY-MM-DD.\n";
+            "FROM..TO with dates YYYY-MM-DD.\n"
+            "TIME: HH:MM[:SS] today or YYYY-MM-DD HH:MM[:SS]; ID: as --intervals lists it.\n";
     return text;
 }
 

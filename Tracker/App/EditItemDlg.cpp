@@ -1,5 +1,7 @@
 #include "Tracker/App/EditItemDlg.h"
 
+#include <strings.h>
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -7,9 +9,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
+#include "Tracker/HistoryCarry.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
@@ -73,6 +77,30 @@ int CEditItemDlg::OnApply() {
 }
 
 int RunEditItemDialog(CTrackerModel& model, CTaskItem* item, QWidget* parent) {
+    CTxt before, after;
+    if (item) item->GetItemPath(before);
     CEditItemDlg dialog(model, item, parent);
-    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+    if (item) item->GetItemPath(after);
+    // A renamed item keeps its past unless the user says otherwise.
+    bool past = false;
+    for (int i = 0;
+         !past && before.IsFilled() && strcmp(before, after) != 0 && i < model.events.GetSize();
+         ++i) {
+        const auto* e = static_cast<const CTaskEvent*>(model.events[i]);
+        past =
+            e && e->level >= 0 &&
+            strncasecmp(e->itemPath.c_str(), before, static_cast<size_t>(before.GetLength())) == 0;
+    }
+    if (past) {
+        CTxt question, error;
+        question.Format("Do the past events of %s follow the new name %s?",
+                        static_cast<const char*>(before), static_cast<const char*>(after));
+        if (GetUiHost().MessageBox(question, GetProgramTitle(), MB_YESNO | MB_ICONQUESTION) !=
+                IDNO &&
+            CarryRenameToHistory(model, static_cast<const char*>(before),
+                                 static_cast<const char*>(after), error) < 0)
+            GetUiHost().MessageBox(error, GetProgramTitle(), MB_OK | MB_ICONERROR);
+    }
+    return IDOK;
 }

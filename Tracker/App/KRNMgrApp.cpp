@@ -24,6 +24,7 @@
 #include "Tracker/App/AppIcon.h"
 #include "Tracker/App/CommandLine.h"
 #include "Tracker/App/DisplayLoss.h"
+#include "Tracker/App/EditHandOver.h"
 #include "Tracker/App/EditItemDlg.h"
 #include "Tracker/App/FontCommand.h"
 #include "Tracker/App/MainFrame.h"
@@ -138,6 +139,10 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
         frame->show();
         frame->raise();
         frame->activateWindow();
+    };
+    // Interval verbs of a later start run here, on this window's model.
+    m_instance.onMessage = [&model](QLocalSocket* socket, const QByteArray& line) {
+        return ServeEditRequest(socket, line, model);
     };
     CSummaryReport* report = m_report.get();
     m_doc->attachReportOwner = [report](CTrackerModel&) { report->AttachToDatabases(); };

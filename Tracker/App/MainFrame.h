@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Tracker/App/ChartsWindow.h"
+#include "Tracker/App/EditHistoryWindow.h"
 #include "Tracker/App/ExportImportDialogs.h"
 #include "Tracker/App/RecentFileList.h"
 
@@ -100,6 +101,8 @@ class CMainFrame : public QMainWindow {
     CExportImportChoices exportImportChoices;
     // The charts window once View > Charts has opened it, else null.
     CChartsWindow* Charts() const { return m_charts; }
+    // The "Edit History" window once opened, else null.
+    CEditHistoryWindow* EditHistory() const { return m_editHistory; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -127,6 +130,8 @@ class CMainFrame : public QMainWindow {
     void OnEditItem();
     void OnSummaryReport();
     void OnItemCommand(int id);
+    void OnEditHistory();
+    void OnUndo(bool redo);
 
     CTaskDocument& m_doc;
     CSummaryReport* m_report;
@@ -145,6 +150,7 @@ class CMainFrame : public QMainWindow {
     QMenu* m_viewMenu = nullptr;
     QToolBar* m_toolBar = nullptr;
     QPointer<CChartsWindow> m_charts;  // View > Charts, made on first use
+    QPointer<CEditHistoryWindow> m_editHistory;
     std::map<int, QAction*> m_actions;
     CRecentFileList m_recent{6};
     QPrinter* m_printer = nullptr;

@@ -13,12 +13,14 @@
 #include "Core/Text/Txt.h"
 #include "Tracker/App/ChartsWindow.h"
 #include "Tracker/App/CommandIds.h"
+#include "Tracker/App/EditHistoryWindow.h"
 #include "Tracker/App/EditItemDlg.h"
 #include "Tracker/App/ExportImportDialogs.h"
 #include "Tracker/App/FontCommand.h"
 #include "Tracker/App/MainFrame.h"
 #include "Tracker/App/PreferencesDlg.h"
 #include "Tracker/App/ReportParamDlg.h"
+#include "Tracker/IntervalEditApply.h"
 #include "Tracker/SummaryReport.h"
 #include "Tracker/TaskDocument.h"
 #include "Tracker/TrackerModel.h"
@@ -92,6 +94,13 @@ void CMainFrame::OnCommand(int id) {
             m_charts->show();
             m_charts->raise();
             break;
+        case ID_EDIT_HISTORY:
+            OnEditHistory();
+            break;
+        case ID_EDIT_UNDO:
+        case ID_EDIT_REDO:
+            OnUndo(id == ID_EDIT_REDO);
+            break;
         case ID_FILE_EXPORT:
             RunExportDialog(this, model, exportImportChoices);
             break;
@@ -125,6 +134,32 @@ void CMainFrame::OnCommand(int id) {
             break;
     }
     RefreshView();
+}
+
+// ---- Interval edits ----
+
+void CMainFrame::OnEditHistory() {
+    if (!m_editHistory) {
+        m_editHistory = new CEditHistoryWindow(Model(), this);
+        m_editHistory->onEdited = [this]() {
+            if (m_charts) m_charts->Refresh();
+            RefreshView();
+        };
+    }
+    m_editHistory->Refresh();
+    m_editHistory->show();
+    m_editHistory->raise();
+}
+
+void CMainFrame::OnUndo(bool redo) {
+    std::string what;
+    CTxt error;
+    const int rc = UndoIntervalEdit(Model(), redo, what, error);
+    SetMessageText(rc == 0 ? QString::fromStdString((redo ? "redone: " : "") + what)
+                           : QString::fromUtf8(static_cast<const char*>(error)));
+    if (rc < 0) GetUiHost().MessageBox(error, kKRNMgrTitle, MB_OK | MB_ICONERROR);
+    if (m_editHistory) m_editHistory->Refresh();
+    if (m_charts) m_charts->Refresh();
 }
 
 // ---- File ----

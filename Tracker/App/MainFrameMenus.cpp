@@ -72,6 +72,10 @@ void CMainFrame::CreateMenus() {
 
     // "-" and "+" are shown but are no keys.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    AddCommand(edit, ID_EDIT_UNDO, "&Undo\tCtrl+Z")->setShortcut(QKeySequence::Undo);
+    AddCommand(edit, ID_EDIT_REDO, "Re&do\tCtrl+Shift+Z")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addSeparator();
     AddCommand(edit, ID_ITEM_RENAME, "&Rename\tCtrl+R");
     AddCommand(edit, ID_ITEM_INSERT_ABOVE, "Insert &Above\t-");
     AddCommand(edit, ID_ITEM_INSERT_BELOW, "Insert &Below\t+");
@@ -96,6 +100,8 @@ void CMainFrame::CreateMenus() {
     statusbar->setChecked(true);
     AddCommand(m_viewMenu, ID_VIEW_CHARTS, "&Charts\tCtrl+G")
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    AddCommand(m_viewMenu, ID_EDIT_HISTORY, "&Edit History\tCtrl+E")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     m_viewMenu->addSeparator();
     CTxt name;
     for (int i = 0; i <= CTrackerModel::RANGE_CUSTOM; ++i) {

@@ -118,7 +118,8 @@ void CSingleInstance::OnConnection() {
             if (!socket->canReadLine()) return;
             const QByteArray request = socket->readLine().trimmed();
             if (request != "raise") {
-                socket->abort();
+                // Other requests have their own protocols (EditHandOver.h).
+                if (!onMessage || !onMessage(socket, request)) socket->abort();
                 return;
             }
             LOGTRACE("KRNMgr", 1, "Another start on this document: bringing the window forward");

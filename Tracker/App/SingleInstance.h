@@ -23,6 +23,8 @@ class CSingleInstance : public QObject {
     bool Listen(const QString& document);
     // Runs on the GUI thread when a later start handed its request over.
     std::function<void()> onRequest;
+    // Runs on the GUI thread for any other first line: true when it answered the request.
+    std::function<bool(class QLocalSocket* socket, const QByteArray& line)> onMessage;
 
     // The socket of a document: "<runtime folder>/krnmgr-<hash of the canonical path>"; empty
     // when no private runtime folder can be had.

@@ -181,9 +181,12 @@ TEST_F(EventTablesTest, SavedUnderAnotherNameTheDocumentTakesItsLocalDatabaseAlo
     clock.Advance(60);
     doc.reset();
 
-    // The history follows the document's name, and so does its table.
+    // The history follows the document's name, its past along (A's Login), and so does its
+    // table; A keeps its own.
     const std::vector<EventRow> history = HistoryRows(home.File("C.csv"));
-    ASSERT_EQ(history.size(), 2u);  // Project1 and Logout
+    ASSERT_EQ(history.size(), 3u);  // Login, Project1 and Logout
+    EXPECT_EQ(history[0][10], "Login");
+    EXPECT_EQ(HistoryRows(home.File("A.csv")).size(), 1u);
     CDbMgr db;
     ASSERT_TRUE(OpenDb(db, home.File("C.sqlite"), false));
     EXPECT_EQ(TableRows(db), history);

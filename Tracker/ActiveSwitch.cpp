@@ -1,0 +1,47 @@
+// Switching the running interval to another item from a moment in the past.
+
+#include "Tracker/ActiveSwitch.h"
+
+#include <mutex>
+
+#include "Core/Runtime/UiHost.h"
+#include "Tracker/TrackerModel.h"
+
+int SwitchActiveAt(CTrackerModel& model, const CHLXDateTime& at, CTaskItem* item, CTxt& error) {
+    std::lock_guard<std::recursive_mutex> guard(model.lock);
+    CTaskItem* running = model.activeItem;
+    if (!running || running->start.IsEmpty()) {
+        error = "Nothing is being tracked";
+        return -1;
+    }
+    if (!item || item == running) {
+        error = "Choose another item to switch to";
+        return -1;
+    }
+    if (item->descendantCount > 0 && !(model.flags & TRK_ALLOW_PARENT_SELECT)) {
+        error.Format("Item %s has sub items: choose one of those",
+                     static_cast<const char*>(item->name));
+        return -1;
+    }
+    CHLXDateTime now;
+    now.SetNow();
+    if (at.Compare(&running->start) <= 0 || at.Compare(&now) > 0) {
+        error = "The switch must lie between the start of the running interval and now";
+        return -1;
+    }
+    // The running item counts up to the switch only; the new one from there on.
+    for (CTaskItem* p = running; p; p = p->parent) p->currentSeconds = p->start.GetDiffSec(&at);
+    model.FinishActive(&at);
+    for (CTaskItem* p = running; p; p = p->parent) p->flags &= ~(ITEM_HOT | ITEM_ACTIVE);
+    for (CTaskItem* up = running->parent; up; up = up->parent) up->flags &= ~ITEM_ON_ACTIVE_PATH;
+    item->flags |= ITEM_HOT | ITEM_ACTIVE;
+    for (CTaskItem* up = item->parent; up; up = up->parent) up->flags |= ITEM_ON_ACTIVE_PATH;
+    model.activeItem = item;
+    for (CTaskItem* p = item; p; p = p->parent) {
+        p->totalSeconds += p->currentSeconds;
+        p->start = at;
+        p->currentSeconds = at.GetDiffSec(&now);
+    }
+    GetUiHost().Invalidate();
+    return 0;
+}
