@@ -3,9 +3,6 @@
 
 #include "Tracker/IntervalImport.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,7 +10,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Core/Runtime/AppendedFile.h"
 #include "Core/Runtime/Files.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Database/DbMgr.h"
 #include "Tracker/EventCatchUp.h"
 #include "Tracker/IntervalExport.h"
@@ -178,17 +177,12 @@ int RewriteHistory(const std::string& path, const std::vector<std::string>& newL
     }
     if (out.empty()) out = std::string(kHeader) + "\r\n";
     while (next < newLines.size()) out += newLines[next++];
-    std::string tmp;
-    const int fd = OpenTempBeside(path.c_str(), tmp);
-    if (fd < 0 || WriteAll(fd, out.data(), static_cast<long long>(out.size())) != 0) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(tmp.c_str());
-        }
+    CReplacedFile file;
+    if (file.Open(path.c_str()) != 0 || file.Write(out) != 0) {
         error.Format("Cannot write '%s'", path.c_str());
         return -2;
     }
-    if (CommitTempFile(fd, tmp, path.c_str()) != 0) {
+    if (file.Commit() != 0) {
         error.Format("Cannot replace '%s'", path.c_str());
         return -2;
     }
@@ -196,25 +190,20 @@ int RewriteHistory(const std::string& path, const std::vector<std::string>& newL
 }
 
 int AppendLines(const std::string& path, const std::string& lines, CTxt& error) {
-    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    CAppendedFile file;
+    if (file.Open(path.c_str()) != 0) {
         error.Format("Cannot open '%s'", path.c_str());
         return -1;
     }
-    const off_t size = lseek(fd, 0, SEEK_END);
     std::string text;
-    char last = '\n';
-    if (size <= 0) {
+    if (file.Size() <= 0) {
         text = std::string(kHeader) + "\r\n";
-    } else if (pread(fd, &last, 1, size - 1) == 1 && last != '\n') {
+    } else if (file.EndsInsideALine()) {
         text = "\r\n";  // a line cut short must not swallow ours
     }
     text += lines;
-    const int rc = WriteAll(fd, text.data(), static_cast<long long>(text.size()));
-    if (rc != 0 && size >= 0 && ftruncate(fd, size) != 0) {
-        // the partial write stays; the load sets a torn line aside
-    }
-    if (close(fd) != 0 || rc != 0) {
+    const int rc = file.Append(text);
+    if (file.Close() != 0 || rc != 0) {
         error.Format("Cannot write '%s'", path.c_str());
         return -2;
     }

@@ -87,9 +87,9 @@ int CSummaryReport::AddBuiltIn(const char* reportName, CTxt& err) {
         child->SetTag(c.tag);
         child->SetContent(c.content);
     }
-    // A diagnostic copy of the document as the report sees it.
+    // A diagnostic copy of the document as the report sees it; the report does not need it.
     CTxt saveErr;
-    PlainNode::SaveXML("Save.xml", saveErr, &m_model.tree, 1, nullptr);
+    (void)PlainNode::SaveXML("Save.xml", saveErr, &m_model.tree, 1, nullptr);
     return 0;
 }
 

@@ -1,7 +1,5 @@
 // CTrackerModel: the event line and the event outputs (memory and history file).
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Core/Runtime/FaultInject.h"
+#include "Core/Runtime/AppendedFile.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
@@ -160,51 +158,37 @@ int CTrackerModel::OutputMemory(CTaskItem* item, CTxt& error) {
 
 namespace {
 
-// Whether the file's last byte is something other than a line end.
-bool EndsInsideALine(int fd, long long size) {
-    char last = '\n';
-    return size > 0 && pread(fd, &last, 1, size - 1) == 1 && last != '\n';
-}
-
 // Appends the lines to the history in one write, with the header for a new or empty file. A
 // line cut short by an earlier crash is set aside first: ended here, it would be read as an
 // event. A write that fails part way is cut back to the old length, so a full disk leaves no
 // partial line.
 int AppendHistory(const char* path, const std::deque<std::string>& lines, CTxt& error) {
-    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    CAppendedFile file;
+    if (file.Open(path) != 0) {
         error.Format("Cannot open '%s' (%s)", path, strerror(errno));
         return -1;
     }
-    struct stat st;
-    long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
     std::string text;
-    if (EndsInsideALine(fd, size)) {
-        close(fd);
+    if (file.EndsInsideALine()) {
+        file.Close();
         std::string torn;
         if (SetAsideTornTail(path, torn, error) < 0) return -2;
-        fd = open(path, O_RDWR | O_APPEND | O_CLOEXEC);
-        if (fd < 0) {
+        if (file.Open(path, 0) != 0) {
             error.Format("Cannot open '%s' (%s)", path, strerror(errno));
             return -1;
         }
-        size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
         // What is left unended is no event (blanks, or a line too long for one): end it.
-        if (EndsInsideALine(fd, size)) text = "\r\n";
+        if (file.EndsInsideALine()) text = "\r\n";
     }
-    if (size < 1) {
+    if (file.Size() < 1) {
         text = kHeader;
         text += "\r\n";
     }
     for (const std::string& line : lines) text += line;
-    const ssize_t wrote = FaultPoint() < 0 ? -1 : write(fd, text.data(), text.size());
-    const int err = errno;
-    if (wrote != static_cast<ssize_t>(text.size()) && wrote > 0) {
-        if (ftruncate(fd, size) != 0) LOGTRACE("KRNMgr", 1, "Cannot cut back '%s'", path);
-    }
-    close(fd);
-    if (wrote != static_cast<ssize_t>(text.size())) {
-        error.Format("Cannot write '%s' (%s)", path, wrote < 0 ? strerror(err) : "disk full");
+    const int rc = file.Append(text);
+    if (rc != 0) {
+        error.Format("Cannot write '%s' (%s)", path,
+                     rc == CAppendedFile::kCutBack ? "disk full" : strerror(errno));
         return -2;
     }
     return 0;
