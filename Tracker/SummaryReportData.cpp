@@ -100,10 +100,10 @@ int CSummaryReport::GetReportValue(CReportEngine*, const char* name, int, CDbRec
     CHLXDateTime now;
     if (CompareNoCase(name, "$sys_time", 1) == 0) {
         now.SetNow();
-        now.GetTxt(out, 7);
+        now.GetTxt(out, DTF_TIME_AMPM);
     } else if (CompareNoCase(name, "$sys_date", 1) == 0) {
         now.SetNow();
-        now.GetTxt(out, 12);
+        now.GetTxt(out, DTF_MM_DD_YYYY);
     }
     return out.GetLength();
 }

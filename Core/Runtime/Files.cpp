@@ -125,8 +125,7 @@ int RemoveFileSynced(const char* path) {
 
 int WriteToExisting(const char* path, const char* data, long long len) {
     // Nothing is created, and a FIFO without a reader fails at once instead of blocking.
-    const int fd =
-        path ? open(path, O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC | O_NONBLOCK) : -1;
+    const int fd = path ? open(path, O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC | O_NONBLOCK) : -1;
     if (fd < 0) return -1;
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

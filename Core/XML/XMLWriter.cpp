@@ -20,7 +20,7 @@ std::string BackupName(const char* fileName) {
     CHLXDateTime now;
     now.SetNow();
     CTxt stamp;
-    now.GetTxt(stamp, 10);
+    now.GetTxt(stamp, DTF_STAMP);
     const char* slash = strrchr(fileName, '/');
     return std::string("Backup/") + static_cast<const char*>(stamp) + "_" +
            (slash ? slash + 1 : fileName);

@@ -65,16 +65,20 @@ class CPageWriter {
     const std::vector<std::string>& Lines() const { return m_lines; }
 
     // Writes the lines to path (see WritePageFile).
-    [[nodiscard]] int Save(const char* path, CTxt& err) const { return WritePageFile(path, m_lines, err); }
+    [[nodiscard]] int Save(const char* path, CTxt& err) const {
+        return WritePageFile(path, m_lines, err);
+    }
 
     // Writes every line followed by CR LF to path through a temporary file beside it, then
     // renames it over path. 0; -1 the temporary file cannot be created ("Cannot write '%s'
     // (%s)" in err); -2 a write failed; -3 it could not replace path. Nothing is left behind
     // on failure.
-    [[nodiscard]] static int WritePageFile(const char* path, const std::vector<std::string>& lines, CTxt& err);
+    [[nodiscard]] static int WritePageFile(const char* path, const std::vector<std::string>& lines,
+                                           CTxt& err);
     // Writes the lines to an open descriptor (a caller's stream), which stays open.
     // 0, or -2 when a write failed ("Cannot write to stream %d (%s)" in err).
-    [[nodiscard]] static int WritePageLines(int fd, const std::vector<std::string>& lines, CTxt& err);
+    [[nodiscard]] static int WritePageLines(int fd, const std::vector<std::string>& lines,
+                                            CTxt& err);
 
   private:
     std::vector<std::string> m_lines;
