@@ -23,12 +23,12 @@ int VariableValue(CDbMgr* mgr, CDbRecordSet* rs, const char* name, CTxt& out, in
     CHLXDateTime now;
     if (CompareNoCase(name, "$sys_time", 1) == 0) {
         now.SetNow();
-        now.GetTxt(out, 8);
+        now.GetTxt(out, DTF_HM_AMPM);
         return out.GetLength();
     }
     if (CompareNoCase(name, "$sys_date", 1) == 0) {
         now.SetNow();
-        now.GetTxt(out, 12);
+        now.GetTxt(out, DTF_MM_DD_YYYY);
         return out.GetLength();
     }
     if (CompareNoCase(name, "$sys_usr_id", 1) == 0) {

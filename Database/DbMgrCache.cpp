@@ -1,7 +1,5 @@
 // CDbMgr: the structure cache "CacheDbStruct.xml" (tables, columns, keys; links are not kept).
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +7,7 @@
 #include <vector>
 
 #include "Core/DateTime/HLXDateTime.h"
-#include "Core/Runtime/Files.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/XML/PlainNode.h"
 #include "Core/XML/RootPlainNode.h"
 #include "Core/XML/XML.h"
@@ -64,17 +62,8 @@ int CDbMgr::WriteStructCache(CTxt& err) {
     text += "</ROOT>\r\n";
 
     // Written beside and renamed over the old cache, so a reader never sees half a file.
-    std::string tmp;
-    int fd = OpenTempBeside(kCacheFile, tmp);
-    int rc = fd < 0 ? -1 : WriteAll(fd, text.data(), static_cast<long long>(text.size()));
-    if (fd >= 0 && rc < 0) {
-        int saved = errno;
-        close(fd);
-        unlink(tmp.c_str());
-        errno = saved;
-    }
-    if (fd >= 0 && rc == 0) rc = CommitTempFile(fd, tmp, kCacheFile);
-    if (rc < 0) {
+    CReplacedFile out;
+    if (out.Open(kCacheFile) != 0 || out.Write(text) != 0 || out.Commit() != 0) {
         err.Format("Cannot open %s (%s)", kCacheFile, strerror(errno));
         DbTrace("DbMgr", kDbLogLevel, "%s", DbStr(err));
         return -1;

@@ -82,7 +82,7 @@ int CDbUtil::Backup(CDbMgr* mgr, CTxt& err) {
     bool wasOpen = mgr->IsOpen() != 0;
     if (wasOpen) mgr->Close();
 
-    MakeDirPath("Backup", 0);
+    (void)MakeDirPath("Backup", 0);  // a missing folder fails the copy below, which is reported
     CTxt name, ext;
     source.GetFileTxt(2, name);
     source.GetFileTxt(3, ext);

@@ -160,7 +160,7 @@ void CReportEngine::FlushOutput() {
     }
     if (lines == 0) return;
     const size_t bytes = m_outEnds[lines - 1];
-    m_stream.Write(m_out.data(), bytes);
+    (void)m_stream.Write(m_out.data(), bytes);  // a failed write shows at Commit
     m_out.erase(0, bytes);
     m_outEnds.erase(m_outEnds.begin(), m_outEnds.begin() + static_cast<long>(lines));
     for (size_t& end : m_outEnds) end -= bytes;
@@ -175,7 +175,7 @@ int CReportEngine::FinishOutput(int fd, CTxt& err) {
         }
     } else {
         if (!m_stream.IsOpen() && m_stream.Open(fileName, err) < 0) return -10;
-        m_stream.Write(m_out.data(), m_out.size());
+        (void)m_stream.Write(m_out.data(), m_out.size());  // a failed write shows at Commit
         if (m_stream.Commit(err) < 0) return -10;
     }
     m_linesDone += static_cast<long long>(m_outEnds.size());
@@ -308,7 +308,7 @@ int CReportEngine::MoveToRow(CDbRecordSet* rs, int index, CTxt& err) {
 int CReportEngine::Run(CDbRecordSet* rs, const char* target, int plain, CTxt& err,
                        int clearOutput) {
     plainMode = plain;
-    MakeDirPath("Reports", 0);
+    (void)MakeDirPath("Reports", 0);  // a missing folder fails the open, which is reported
     int fd = -1;
     if (!target || !*target) {
         // The name comes from the definition: it names a file inside Reports, never a path.
@@ -321,14 +321,14 @@ int CReportEngine::Run(CDbRecordSet* rs, const char* target, int plain, CTxt& er
         fileName = target;
     } else {
         fileName = target;
-        MakeDirPath(target, 1);
+        (void)MakeDirPath(target, 1);  // as above
     }
     if (clearOutput == 1) ClearOutput();
     m_stream.Abort();
     // A file target gets the lines as they come; a failure to open it shows at the end.
     if (fd < 0) {
         CTxt openErr;
-        m_stream.Open(fileName, openErr);
+        (void)m_stream.Open(fileName, openErr);
     }
     if (!plainMode) {
         std::string head;

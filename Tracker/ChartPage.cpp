@@ -2,13 +2,12 @@
 
 #include "Tracker/ChartPage.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "Core/Runtime/Files.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Report/PageFormat/PageWriter.h"
 #include "Tracker/ChartPaint.h"
 #include "Tracker/ImportReaders.h"
@@ -130,11 +129,8 @@ int InsertChartPage(const char* path, const std::vector<std::string>& page, std:
     std::string out = text.substr(0, at);
     for (const std::string& line : page) out += line + "\r\n";
     out.append(text, at, std::string::npos);
-    std::string tmp;
-    const int fd = OpenTempBeside(path, tmp);
-    if (fd < 0 || WriteAll(fd, out.data(), static_cast<long long>(out.size())) != 0 ||
-        CommitTempFile(fd, tmp, path) != 0) {
-        if (fd >= 0) unlink(tmp.c_str());
+    CReplacedFile file;
+    if (file.Open(path) != 0 || file.Write(out) != 0 || file.Commit() != 0) {
         err = std::string("Cannot write ") + path;
         return -1;
     }

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "Core/Runtime/Files.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/Text/Txt.h"
 
 namespace {
@@ -106,17 +107,12 @@ int CEditJournal::Save(CTxt& error) const {
         for (const CEditLine& l : p.added) WriteLine(text, '+', l);
         text += "end\n";
     }
-    std::string tmp;
-    const int fd = OpenTempBeside(m_path.c_str(), tmp);
-    if (fd < 0 || WriteAll(fd, text.data(), static_cast<long long>(text.size())) != 0) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(tmp.c_str());
-        }
+    CReplacedFile file;
+    if (file.Open(m_path.c_str()) != 0 || file.Write(text) != 0) {
         error.Format("Cannot write '%s'", m_path.c_str());
         return -1;
     }
-    if (CommitTempFile(fd, tmp, m_path.c_str()) != 0) {
+    if (file.Commit() != 0) {
         error.Format("Cannot replace '%s'", m_path.c_str());
         return -1;
     }

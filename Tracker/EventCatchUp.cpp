@@ -1,6 +1,5 @@
 #include "Tracker/EventCatchUp.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "Core/DateTime/HLXDateTime.h"
+#include "Core/Runtime/AppendedFile.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Text/Txt.h"
@@ -216,14 +216,11 @@ int RecordRemovedEvents(const char* historyPath, const std::vector<std::string>&
     const std::string path = RemovedSideFileName(historyPath);
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0 || WriteAll(fd, text.data(), static_cast<long long>(text.size())) != 0 ||
-        fsync(fd) != 0) {
+    CAppendedFile file;
+    if (file.Open(path.c_str()) != 0 || file.Append(text) != 0 || file.Sync() != 0) {
         error.Format("Cannot write '%s' (%s)", path.c_str(), strerror(errno));
-        if (fd >= 0) close(fd);
         return -1;
     }
-    close(fd);
     return 0;
 }
 

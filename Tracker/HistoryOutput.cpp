@@ -1,7 +1,5 @@
 #include "Tracker/HistoryOutput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,9 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Core/Runtime/AppendedFile.h"
 #include "Core/Runtime/FaultInject.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
 #include "Tracker/HistorySideFile.h"
@@ -28,51 +28,37 @@ const char kHistoryHeader[] =
 
 namespace {
 
-// Whether the file's last byte is something other than a line end.
-bool EndsInsideALine(int fd, long long size) {
-    char last = '\n';
-    return size > 0 && pread(fd, &last, 1, size - 1) == 1 && last != '\n';
-}
-
 // Appends the lines to the history in one write, with the header for a new or empty file. A
 // line cut short by an earlier crash is set aside first: ended here, it would be read as an
 // event. A write that fails part way is cut back to the old length, so a full disk leaves no
 // partial line.
 int AppendHistory(const char* path, const std::deque<std::string>& lines, CTxt& error) {
-    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    CAppendedFile file;
+    if (file.Open(path) != 0) {
         error.Format("Cannot open '%s' (%s)", path, strerror(errno));
         return -1;
     }
-    struct stat st;
-    long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
     std::string text;
-    if (EndsInsideALine(fd, size)) {
-        close(fd);
+    if (file.EndsInsideALine()) {
+        (void)file.Close();  // only read so far: nothing to lose
         std::string torn;
         if (SetAsideTornTail(path, torn, error) < 0) return -2;
-        fd = open(path, O_RDWR | O_APPEND | O_CLOEXEC);
-        if (fd < 0) {
+        if (file.Open(path, 0) != 0) {
             error.Format("Cannot open '%s' (%s)", path, strerror(errno));
             return -1;
         }
-        size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
         // What is left unended is no event (blanks, or a line too long for one): end it.
-        if (EndsInsideALine(fd, size)) text = "\r\n";
+        if (file.EndsInsideALine()) text = "\r\n";
     }
-    if (size < 1) {
+    if (file.Size() < 1) {
         text = kHistoryHeader;
         text += "\r\n";
     }
     for (const std::string& line : lines) text += line;
-    const ssize_t wrote = FaultPoint() < 0 ? -1 : write(fd, text.data(), text.size());
-    const int err = errno;
-    if (wrote != static_cast<ssize_t>(text.size()) && wrote > 0) {
-        if (ftruncate(fd, size) != 0) LOGTRACE("KRNMgr", 1, "Cannot cut back '%s'", path);
-    }
-    close(fd);
-    if (wrote != static_cast<ssize_t>(text.size())) {
-        error.Format("Cannot write '%s' (%s)", path, wrote < 0 ? strerror(err) : "disk full");
+    const int rc = file.Append(text);
+    if (rc != 0) {
+        error.Format("Cannot write '%s' (%s)", path,
+                     rc == CAppendedFile::kCutBack ? "disk full" : strerror(errno));
         return -2;
     }
     return 0;
@@ -81,25 +67,20 @@ int AppendHistory(const char* path, const std::deque<std::string>& lines, CTxt& 
 // Appends lines (ended) in one write for a change made outside the queue; a line cut short
 // must not swallow the first of them.
 int AppendLines(const std::string& path, const std::string& lines, CTxt& error) {
-    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    CAppendedFile file;
+    if (file.Open(path.c_str()) != 0) {
         error.Format("Cannot open '%s'", path.c_str());
         return -1;
     }
-    const off_t size = lseek(fd, 0, SEEK_END);
     std::string text;
-    char last = '\n';
-    if (size <= 0) {
+    if (file.Size() <= 0) {
         text = std::string(kHistoryHeader) + "\r\n";
-    } else if (pread(fd, &last, 1, size - 1) == 1 && last != '\n') {
-        text = "\r\n";
+    } else if (file.EndsInsideALine()) {
+        text = "\r\n";  // a line cut short must not swallow ours
     }
     text += lines;
-    const int rc = WriteAll(fd, text.data(), static_cast<long long>(text.size()));
-    if (rc != 0 && size >= 0 && ftruncate(fd, size) != 0) {
-        // the partial write stays; the load sets a torn line aside
-    }
-    if (close(fd) != 0 || rc != 0) {
+    const int rc = file.Append(text);
+    if (file.Close() != 0 || rc != 0) {
         error.Format("Cannot write '%s'", path.c_str());
         return -2;
     }
@@ -160,17 +141,12 @@ int RewriteHistory(const std::string& path, const std::vector<std::string>& newL
     }
     if (out.empty()) out = std::string(kHistoryHeader) + "\r\n";
     while (next < newLines.size()) out += newLines[next++];
-    std::string tmp;
-    const int fd = OpenTempBeside(path.c_str(), tmp);
-    if (fd < 0 || WriteAll(fd, out.data(), static_cast<long long>(out.size())) != 0) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(tmp.c_str());
-        }
+    CReplacedFile file;
+    if (file.Open(path.c_str()) != 0 || file.Write(out) != 0) {
         error.Format("Cannot write '%s'", path.c_str());
         return -2;
     }
-    if (CommitTempFile(fd, tmp, path.c_str()) != 0) {
+    if (file.Commit() != 0) {
         error.Format("Cannot replace '%s'", path.c_str());
         return -2;
     }

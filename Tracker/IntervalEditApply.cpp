@@ -18,6 +18,7 @@
 #include "Core/Runtime/FaultInject.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/Runtime/UiHost.h"
 #include "Database/DbMgr.h"
 #include "Platform/Sql/SqlConnection.h"
@@ -214,18 +215,12 @@ int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& err
         error.Format("Cannot keep a copy of '%s' under Backup/ (%s)", history, strerror(errno));
         return -2;
     }
-    std::string tmp;
-    const int fd = OpenTempBeside(history, tmp);
-    if (fd < 0 || WriteAll(fd, next.data(), static_cast<long long>(next.size())) != 0) {
-        const int e = errno;
-        if (fd >= 0) {
-            close(fd);
-            unlink(tmp.c_str());
-        }
-        error.Format("Cannot write '%s' (%s)", history, strerror(e));
+    CReplacedFile file;
+    if (file.Open(history) != 0 || file.Write(next) != 0) {
+        error.Format("Cannot write '%s' (%s)", history, strerror(errno));
         return -2;
     }
-    if (CommitTempFile(fd, tmp, history) != 0) {
+    if (file.Commit() != 0) {
         error.Format("Cannot replace '%s' (%s)", history, strerror(errno));
         return -2;
     }

@@ -222,9 +222,9 @@ void FormatEventRecord(const CTaskEvent& e, CTxt& line) {
     };
     field(e.category);
     field(LastPart(path).c_str());
-    e.start.GetTxt(text, 9);
+    e.start.GetTxt(text, DTF_MDY_TIME);
     field(text);
-    e.end.GetTxt(text, 9);
+    e.end.GetTxt(text, DTF_MDY_TIME);
     field(text);
     FormatDuration(text, e.durationSeconds);
     field(text);

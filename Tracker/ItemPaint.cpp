@@ -103,11 +103,11 @@ void CPainter::DrawTexts(const CTaskItem* item) {
         const int x = box.left + tm.aveCharWidth;
         CTxt when;
         if (item->start.IsFilled()) {
-            item->start.GetTxt(when, 9);
+            item->start.GetTxt(when, DTF_MDY_TIME);
             TextAt(x, box.top + Scaled(6), when);
         }
         if (item->end.IsFilled()) {
-            item->end.GetTxt(when, 9);
+            item->end.GetTxt(when, DTF_MDY_TIME);
             TextAt(x, box.bottom - (tm.height + Scaled(6)), when);
         }
     }

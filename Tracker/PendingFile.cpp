@@ -10,6 +10,7 @@
 
 #include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/Files.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/Text/Txt.h"
 #include "Tracker/TrackerModel.h"
 
@@ -18,11 +19,6 @@ namespace {
 // How much of the history's end, beyond the pending file's size, is searched for lines that
 // are in both.
 constexpr long long kOverlapSlack = 1 << 20;
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
 
 // Reads from byte `from` to the end of the file; false when it cannot be opened or read.
 bool ReadFrom(const char* path, long long from, std::string& out, int& err) {
@@ -89,17 +85,9 @@ int SavePendingLines(const char* historyPath, const std::deque<std::string>& lin
     if (lines.empty()) {
         if (access(target.c_str(), F_OK) != 0) return 0;
         // The history must hold the lines on the disk before their only other copy goes.
-        const int fd = open(historyPath, O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && fdatasync(fd) == 0;
-        if (fd >= 0) close(fd);
-        if (!synced || unlink(target.c_str()) != 0) {
+        if (SyncFileData(historyPath) != 0 || RemoveFileSynced(target.c_str()) != 0) {
             error.Format("Cannot remove '%s' (%s)", target.c_str(), strerror(errno));
             return -1;
-        }
-        const int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
         }
         return 0;
     }
@@ -108,21 +96,16 @@ int SavePendingLines(const char* historyPath, const std::deque<std::string>& lin
     std::string text(static_cast<const char*>(header));
     text += "\r\n";
     for (const std::string& line : lines) text += line;
-    std::string tmp;
-    int fd = -1;
-    if (MakeDirPath(target.c_str(), 1) == 0) fd = OpenTempBeside(target.c_str(), tmp);
-    if (fd < 0) {
+    CReplacedFile out;
+    if (MakeDirPath(target.c_str(), 1) != 0 || out.Open(target.c_str()) != 0) {
         error.Format("Cannot create '%s' (%s)", target.c_str(), strerror(errno));
         return -1;
     }
-    if (WriteAll(fd, text.data(), static_cast<long long>(text.size())) != 0) {
-        const int err = errno;
-        close(fd);
-        unlink(tmp.c_str());
-        error.Format("Cannot write '%s' (%s)", target.c_str(), strerror(err));
+    if (out.Write(text) != 0) {
+        error.Format("Cannot write '%s' (%s)", target.c_str(), strerror(errno));
         return -1;
     }
-    if (CommitTempFile(fd, tmp, target.c_str()) != 0) {
+    if (out.Commit() != 0) {
         error.Format("Cannot write '%s' (%s)", target.c_str(), strerror(errno));
         return -1;
     }

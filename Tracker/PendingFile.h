@@ -17,10 +17,12 @@ std::string PendingFileName(const char* historyPath);
 
 // Makes the pending file of the history hold exactly lines (each ended by CR LF), or removes
 // it, after syncing the history, when lines is empty. 0, or -1 with the reason in error.
-int SavePendingLines(const char* historyPath, const std::deque<std::string>& lines, CTxt& error);
+[[nodiscard]] int SavePendingLines(const char* historyPath, const std::deque<std::string>& lines,
+                                   CTxt& error);
 
 // The lines of the history's pending file (ended by CR LF, header left out) that the history
 // does not end with already: a run that ended after writing them to the history and before
 // removing the file leaves them in both. The number of lines; 0 when there is no file; -1 when
 // it cannot be read (error says why).
-int ReadPendingLines(const char* historyPath, std::vector<std::string>& lines, CTxt& error);
+[[nodiscard]] int ReadPendingLines(const char* historyPath, std::vector<std::string>& lines,
+                                   CTxt& error);

@@ -1,16 +1,13 @@
 #include "Tracker/RejectedEvents.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <set>
 
-#include "Core/Runtime/Files.h"
+#include "Core/Runtime/AppendedFile.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
@@ -46,18 +43,13 @@ int RejectEventLine(const char* historyPath, const std::string& line, const char
     const std::string path = RejectsFileName(historyPath);
     CRejects& r = Rejects();
     std::lock_guard<std::mutex> guard(r.lock);
-    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    CAppendedFile file;
+    const bool opened = file.Open(path.c_str()) == 0;
     std::string text;
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
-        text.resize(static_cast<size_t>(st.st_size));
-        if (pread(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
-            text.clear();
-    }
-    if (fd >= 0 && text.find("\n" + line + "\r\n") != std::string::npos) {
-        close(fd);
+    const long long size = file.Size();
+    if (opened && size > 0 && file.ReadAt(0, static_cast<size_t>(size), text) != 0) text.clear();
+    if (opened && text.find("\n" + line + "\r\n") != std::string::npos)
         return 0;  // refused again at a retry: set aside once
-    }
     std::string out;
     if (text.empty()) {
         CTxt header;
@@ -68,10 +60,9 @@ int RejectEventLine(const char* historyPath, const std::string& line, const char
         out = "\r\n";
     }
     out += line + "\r\n";
-    const bool ok = fd >= 0 && WriteAll(fd, out.data(), static_cast<long long>(out.size())) == 0 &&
-                    fdatasync(fd) == 0;
+    const bool ok = opened && file.Append(out) == 0 && file.Sync(1) == 0;
     const int err = errno;
-    if (fd >= 0) close(fd);
+    file.Close();
     if (!ok) {
         LOGTRACE("KRNMgr", 1,
                  "The %s refused an event (%s) and it cannot be set aside in %s (%s): %s", table,

@@ -130,8 +130,8 @@ int CTrackerModel::CreateSampleData(CTxt& message) {
         ++dayCount;
         clock.SetTime(kDayStartHour, 0, 0);
         rangeStart = clock;
-        if (firstStart.IsEmpty()) clock.GetTxt(firstStart, 9);
-        clock.GetTxt(date, 12);
+        if (firstStart.IsEmpty()) clock.GetTxt(firstStart, DTF_MDY_TIME);
+        clock.GetTxt(date, DTF_MM_DD_YYYY);
         text.Format("%3d of %3d Days: Creating %sSample Data for %s", dayCount, days + 1, prefix,
                     static_cast<const char*>(date));
         LOGTRACE("KRNMgr", 1, "%s", static_cast<const char*>(text));
@@ -153,7 +153,7 @@ int CTrackerModel::CreateSampleData(CTxt& message) {
             FinishActive(&end);
             ++eventCount;
             clock.ShiftTime(duration);
-            clock.GetTxt(lastEnd, 9);
+            clock.GetTxt(lastEnd, DTF_MDY_TIME);
         }
         clock.ShiftDate(1);
     }

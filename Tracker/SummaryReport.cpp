@@ -158,7 +158,7 @@ int CSummaryReport::RunOnce(const char* reportName, CTxt& err, int addedBuiltIn)
     CHLXDateTime now;
     now.SetNow();
     CTxt stamp, file;
-    now.GetTxt(stamp, 10);
+    now.GetTxt(stamp, DTF_STAMP);
     file.Format(CompareNoCase(reportName, kTeamReport, 1) == 0 ? "Reports/TeamSummary_%s.fpg"
                                                                : "Reports/Summary_%s.fpg",
                 static_cast<const char*>(stamp));
@@ -209,8 +209,10 @@ int CSummaryReport::AddChartPage(const char* pageFile, CTxt& err) {
     BuildChartData(m_model, from, to, now, data);
     std::string title = "Time at a glance";
     CTxt text;
-    if (from.IsFilled()) title += " from " + std::string(from.GetTxt(text, 12) > 0 ? text : "");
-    if (to.IsFilled()) title += " to " + std::string(to.GetTxt(text, 12) > 0 ? text : "");
+    if (from.IsFilled())
+        title += " from " + std::string(from.GetTxt(text, DTF_MM_DD_YYYY) > 0 ? text : "");
+    if (to.IsFilled())
+        title += " to " + std::string(to.GetTxt(text, DTF_MM_DD_YYYY) > 0 ? text : "");
     std::string why;
     if (InsertChartPage(pageFile, ChartPageLines(data, title), why) < 0) {
         err = why.c_str();

@@ -87,9 +87,9 @@ int CSummaryReport::AddBuiltIn(const char* reportName, CTxt& err) {
         child->SetTag(c.tag);
         child->SetContent(c.content);
     }
-    // A diagnostic copy of the document as the report sees it.
+    // A diagnostic copy of the document as the report sees it; the report does not need it.
     CTxt saveErr;
-    PlainNode::SaveXML("Save.xml", saveErr, &m_model.tree, 1, nullptr);
+    (void)PlainNode::SaveXML("Save.xml", saveErr, &m_model.tree, 1, nullptr);
     return 0;
 }
 
@@ -100,10 +100,10 @@ int CSummaryReport::GetReportValue(CReportEngine*, const char* name, int, CDbRec
     CHLXDateTime now;
     if (CompareNoCase(name, "$sys_time", 1) == 0) {
         now.SetNow();
-        now.GetTxt(out, 7);
+        now.GetTxt(out, DTF_TIME_AMPM);
     } else if (CompareNoCase(name, "$sys_date", 1) == 0) {
         now.SetNow();
-        now.GetTxt(out, 12);
+        now.GetTxt(out, DTF_MM_DD_YYYY);
     }
     return out.GetLength();
 }

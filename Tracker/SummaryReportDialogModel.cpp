@@ -65,8 +65,8 @@ void CSummaryReportDialogModel::Preview() {
     }
     CHLXDateTime from, to;
     m_model.ComputeRange(rangeIndex, from, to);
-    from.GetTxt(startText, 17);
-    to.GetTxt(endText, 17);
+    from.GetTxt(startText, DTF_MM_DD_YYYY_TIME);
+    to.GetTxt(endText, DTF_MM_DD_YYYY_TIME);
     datesEditable = 0;
 }
 

@@ -64,7 +64,7 @@ std::string JsonString(const std::string& text) {
 
 std::string DateText(const CHLXDateTime& t) {
     CTxt text;
-    t.GetTxt(text, 17);
+    t.GetTxt(text, DTF_MM_DD_YYYY_TIME);
     return text.GetData() ? text.GetData() : "";
 }
 

@@ -4,29 +4,8 @@
 #include "Core/Runtime/Launch.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
+#include "Tracker/CommandIds.h"
 #include "Tracker/TrackerModel.h"
-
-namespace {
-
-// Menu command ids the dispatcher knows (the program's menus carry the same numbers).
-enum : int {
-    CMD_RENAME = 32771,
-    CMD_INSERT_ABOVE = 32772,
-    CMD_INSERT_BELOW = 32773,
-    CMD_ADD_COLUMN = 32774,
-    CMD_DELETE = 32776,
-    CMD_COLOR = 32777,
-    CMD_FONT = 32778,
-    CMD_SUMMARY_REPORT = 32782,
-    CMD_RANGE_FIRST = 32784,  // range 0 ...
-    CMD_RANGE_LAST = 32797,   // ... range 13
-    CMD_SHOW_EVENTS = 32800,
-    CMD_RATE = 32802,
-    CMD_MOVE_UP = 32803,
-    CMD_MOVE_BOTTOM = 32806,
-};
-
-}  // namespace
 
 CTaskItem* CTrackerModel::CommandItem() const {
     if (contextCommand || !selectedItem) return ItemAt(lastPoint);
@@ -37,12 +16,12 @@ int CTrackerModel::DispatchCommand(int code, const POINT* point) {
     if (!categorySection) return -1;
     if (point) lastPoint = *point;
 
-    if (code == CMD_SUMMARY_REPORT) {
+    if (code == ID_SUMMARY_REPORT) {
         if (view) view->WindowCommand(code, nullptr);
         return 0;
     }
-    if (code >= CMD_RANGE_FIRST && code <= CMD_RANGE_LAST) {
-        RangeCommand(code - CMD_RANGE_FIRST);
+    if (code >= ID_RANGE_FIRST && code <= ID_RANGE_LAST) {
+        RangeCommand(code - ID_RANGE_FIRST);
         return 0;
     }
 
@@ -70,25 +49,25 @@ int CTrackerModel::DispatchCommand(int code, const POINT* point) {
                 view->WindowCommand(code, item);
             }
             break;
-        case CMD_RENAME:
-        case CMD_RATE:
-        case CMD_FONT:
+        case ID_ITEM_RENAME:
+        case ID_ITEM_RATE:
+        case ID_ITEM_FONT:
             if (view) view->WindowCommand(code, item);
             break;
-        case CMD_INSERT_ABOVE:
-        case CMD_INSERT_BELOW:
-            InsertItem(item, code == CMD_INSERT_ABOVE ? 1 : 0);
+        case ID_ITEM_INSERT_ABOVE:
+        case ID_ITEM_INSERT_BELOW:
+            InsertItem(item, code == ID_ITEM_INSERT_ABOVE ? 1 : 0);
             break;
-        case CMD_ADD_COLUMN:
+        case ID_ITEM_ADD_COLUMN:
             AddColumnItem(item);  // refuses where the menu does not offer it
             break;
-        case CMD_DELETE:
+        case ID_ITEM_DELETE:
             DeleteItem(item);
             break;
-        case CMD_COLOR:
+        case ID_ITEM_COLOR:
             SetItemColour(item);
             break;
-        case CMD_SHOW_EVENTS: {
+        case ID_SHOW_EVENTS: {
             CTxt text;
             GetEventList(item, text, 0);
             if (text.SaveToFile("Events.txt") >= 0) {
@@ -99,8 +78,8 @@ int CTrackerModel::DispatchCommand(int code, const POINT* point) {
             break;
         }
         default:
-            if (code >= CMD_MOVE_UP && code <= CMD_MOVE_BOTTOM)
-                MoveItem(item, MOVE_UP + (code - CMD_MOVE_UP));
+            if (code >= ID_MOVE_UP && code <= ID_MOVE_BOTTOM)
+                MoveItem(item, MOVE_UP + (code - ID_MOVE_UP));
             break;
     }
     return 0;

@@ -196,8 +196,8 @@ int CTrackerModel::IsCurrentRange(int index) const {
 
 int CTrackerModel::WriteLookback(int index) {
     CTxt from, to, text;
-    rangeStart.GetTxt(from, 17);
-    rangeEnd.GetTxt(to, 17);
+    rangeStart.GetTxt(from, DTF_MM_DD_YYYY_TIME);
+    rangeEnd.GetTxt(to, DTF_MM_DD_YYYY_TIME);
     text.Format("%d|%s|%s|", index, static_cast<const char*>(from), static_cast<const char*>(to));
     return IniWriteTxt(kSection, "Lookback", text);
 }
@@ -241,8 +241,8 @@ int ReadCustomRange(const char* answer, CHLXDateTime& start, CHLXDateTime& end, 
     }
     if (value[1].GetDiffSecBig(&value[0]) > 0) {
         CTxt a, b;
-        value[0].GetTxt(a, 17);
-        value[1].GetTxt(b, 17);
+        value[0].GetTxt(a, DTF_MM_DD_YYYY_TIME);
+        value[1].GetTxt(b, DTF_MM_DD_YYYY_TIME);
         problem.Format("The End Date %s lies before the Start Date %s.",
                        static_cast<const char*>(b), static_cast<const char*>(a));
         return -3;
@@ -255,8 +255,8 @@ int ReadCustomRange(const char* answer, CHLXDateTime& start, CHLXDateTime& end, 
 int CTrackerModel::RangeCommand(int index) {
     if (index == RANGE_CUSTOM) {
         CTxt from, to, values;
-        rangeStart.GetTxt(from, 17);
-        rangeEnd.GetTxt(to, 17);
+        rangeStart.GetTxt(from, DTF_MM_DD_YYYY_TIME);
+        rangeEnd.GetTxt(to, DTF_MM_DD_YYYY_TIME);
         values.Format("%s\t%s", static_cast<const char*>(from), static_cast<const char*>(to));
         CHLXDateTime s, e;
         // Until both parts read as a range, or the user cancels: the prompt comes back with

@@ -150,8 +150,8 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
         ++n;
         const CTaskEvent* e = EventAt(events, *it);
         FormatShownDuration(duration, e->durationSeconds, totalsInHours);
-        e->start.GetTxt(from, 17);
-        e->end.GetTxt(to, 17);
+        e->start.GetTxt(from, DTF_MM_DD_YYYY_TIME);
+        e->end.GetTxt(to, DTF_MM_DD_YYYY_TIME);
         line.Format("%03d. (%9.9s) %s -> %s (%s)\r\n", n, static_cast<const char*>(duration),
                     static_cast<const char*>(from), static_cast<const char*>(to),
                     e->itemPath.c_str());
@@ -168,7 +168,7 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
         CTxt activePath;
         active->GetItemPath(activePath);
         FormatShownDuration(duration, running, totalsInHours);
-        item->start.GetTxt(from, 17);
+        item->start.GetTxt(from, DTF_MM_DD_YYYY_TIME);
         line.Format("     (%9.9s) %s -> -----IN PROGRESS----(%s)\r\n",
                     static_cast<const char*>(duration), static_cast<const char*>(from),
                     static_cast<const char*>(activePath));

@@ -142,7 +142,7 @@ void AppendStamp(std::string& s, const CHLXDateTime& t) {
 void DateLabel(int yyyymmdd, CTxt& out) {
     CHLXDateTime t;
     t.SetDT(static_cast<unsigned>(yyyymmdd), 0u);
-    t.GetTxt(out, 12);
+    t.GetTxt(out, DTF_MM_DD_YYYY);
 }
 
 float EventCharge(const CTaskEvent* e) {

@@ -1,8 +1,5 @@
 // CPageFile: print jobs, the choice of printer and the cash drawer.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "Core/Runtime/Files.h"
@@ -86,16 +83,8 @@ int CPageFile::ExecuteCustomFunc(int number, const char* text) {
     if (number != 1) return 0;
     std::string device = ReadSetting("CashDrawOpen");
     if (device.empty()) return 0;
-    // Raw bytes to an existing device or file: nothing is created, and a FIFO without a
-    // reader fails at once instead of blocking the viewer.
-    int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-        int flags = fcntl(fd, F_GETFL);
-        if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    if (fd < 0 || WriteAll(fd, kDrawerPulse, sizeof kDrawerPulse) != 0)
+    if (WriteToExisting(device.c_str(), kDrawerPulse, sizeof kDrawerPulse) != 0)
         LOGTRACE("FolioView", 1, "ExecuteCustomFunc: Func=%d(%s), Cannot open file %s", number,
                  text ? text : "", device.c_str());
-    if (fd >= 0) ::close(fd);
     return 0;
 }

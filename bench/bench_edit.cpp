@@ -20,6 +20,7 @@
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Database/DbMgr.h"
 #include "Tracker/CommandDocument.h"
 #include "Tracker/EventCatchUp.h"
@@ -141,11 +142,8 @@ void BM_SyncedRewrite(benchmark::State& state) {
     CTxt error;
     text.Read(from.c_str(), error);
     for (auto _ : state) {
-        std::string tmp;
-        const int fd = OpenTempBeside(to.c_str(), tmp);
-        if (fd < 0 ||
-            WriteAll(fd, text.Text().data(), static_cast<long long>(text.Text().size())) != 0 ||
-            CommitTempFile(fd, tmp, to.c_str()) != 0) {
+        CReplacedFile file;
+        if (file.Open(to.c_str()) != 0 || file.Write(text.Text()) != 0 || file.Commit() != 0) {
             state.SkipWithError("cannot write");
             return;
         }

@@ -96,7 +96,10 @@ void BM_LoadTree(benchmark::State& state) {
         RootPlainNode root;
         BuildTree(root, n);
         CTxt err;
-        PlainNode::SaveXML("load.xml", err, &root, 0, nullptr);
+        if (PlainNode::SaveXML("load.xml", err, &root, 0, nullptr) < 0) {
+            state.SkipWithError(static_cast<const char*>(err));
+            return;
+        }
     }
     auto xml = std::make_unique<CXML>();
     xml->SetFlg(XML_FLG_NO_ERROR_BOX);

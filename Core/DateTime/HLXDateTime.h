@@ -13,6 +13,30 @@
 
 class CTxt;
 
+// The numbered text forms of GetTxt and GetStr (M month, D day, Y four-digit year, y two
+// digits; m, d two digits; H 24-hour, h 12-hour with AM/PM; i minutes, s seconds).
+enum DateTextForm : int {
+    DTF_YMD_TIME = 0,               // Ymd H:i:s
+    DTF_YMD = 1,                    // Ymd
+    DTF_TIME = 2,                   // H:i:s
+    DTF_MDYY_TIME = 3,              // M/D/y H:i:s
+    DTF_MDYY = 4,                   // M/D/y
+    DTF_HM = 5,                     // H:i
+    DTF_MDY = 6,                    // M/D/Y
+    DTF_TIME_AMPM = 7,              // h:i:sp
+    DTF_HM_AMPM = 8,                // h:ip
+    DTF_MDY_TIME = 9,               // M/D/Y H:i:s, the history's form
+    DTF_STAMP = 10,                 // Ymd_His, for file names
+    DTF_HMS_DIGITS = 11,            // His
+    DTF_MM_DD_YYYY = 12,            // m/d/Y
+    DTF_MM_DD_YYYY_HM = 13,         // m/d/Y H:i
+    DTF_MM_DD = 14,                 // m/d
+    DTF_MM_DD_YYYY_HM_AMPM = 15,    // m/d/Y h:ip
+    DTF_MM_DD_YYYY_TIME_AMPM = 16,  // m/d/Y h:i:sp
+    DTF_MM_DD_YYYY_TIME = 17,       // m/d/Y H:i:s
+    DTF_MDY_COMMA_TIME = 18,        // M/D/Y,H:i:s
+};
+
 // The bare record: no constructor, so it can live in unions and raw records.
 class CHLXDateTimePlain {
   public:
@@ -120,15 +144,15 @@ class CHLXDateTime : public CHLXDateTimePlain {
     static int GetWeekDayTxt(int day, CTxt& out, int shortForm = 0, int mondayFirst = 0);
     static int GetWeekDayVal(const char* text, int mondayFirst = 0);
 
-    // The numbered text forms 0-18. GetStr leaves out unchanged for an unknown number,
-    // GetTxt empties it; both return the length, -1 for an unknown number.
+    // The numbered text forms 0-18 (DateTextForm). GetStr leaves out unchanged for an unknown
+    // number, GetTxt empties it; both return the length, -1 for an unknown number.
     int GetStr(CString& out, int format) const;
     int GetTxt(CTxt& out, int format) const;
     // Duration from this value to the other (now when null or empty) in words.
     int GetDurTxt(CTxt& out, const CHLXDateTimePlain* other = nullptr) const;
     int GetDurTxtHMS(CTxt& out, const CHLXDateTimePlain* other = nullptr) const;
 
-    // Today as format 12 (mm/dd/yyyy), now as format 9; return the length.
+    // Today as DTF_MM_DD_YYYY, now as DTF_MDY_TIME; return the length.
     static int GetCurrDateCTxt(CTxt& out);
     static int GetCurrDate(CString& out);
     static int GetCurrDateTimeCTxt(CTxt& out);

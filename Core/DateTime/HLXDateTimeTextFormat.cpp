@@ -120,23 +120,23 @@ int CHLXDateTime::GetTxt(CTxt& out, int format) const {
 int CHLXDateTime::GetCurrDateCTxt(CTxt& out) {
     CHLXDateTime now;
     now.SetNow();
-    return now.GetTxt(out, 12);
+    return now.GetTxt(out, DTF_MM_DD_YYYY);
 }
 
 int CHLXDateTime::GetCurrDate(CString& out) {
     CHLXDateTime now;
     now.SetNow();
-    return now.GetStr(out, 12);
+    return now.GetStr(out, DTF_MM_DD_YYYY);
 }
 
 int CHLXDateTime::GetCurrDateTimeCTxt(CTxt& out) {
     CHLXDateTime now;
     now.SetNow();
-    return now.GetTxt(out, 9);
+    return now.GetTxt(out, DTF_MDY_TIME);
 }
 
 int CHLXDateTime::GetCurrDateTime(CString& out) {
     CHLXDateTime now;
     now.SetNow();
-    return now.GetStr(out, 9);
+    return now.GetStr(out, DTF_MDY_TIME);
 }

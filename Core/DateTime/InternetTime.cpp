@@ -89,7 +89,7 @@ bool Take(CHLXDateTime& v, int date, int time, const char* line, CTxt& text) {
     if (date > 0 && time >= 0 &&
         t.SetDT(static_cast<unsigned>(date), static_cast<unsigned>(time)) == 0 && t.IsValid()) {
         v = t;
-        v.GetTxt(text, 0);
+        v.GetTxt(text, DTF_YMD_TIME);
         return true;
     }
     text.Format("Invalid date/time in %s (%d, %d)", line, date, time);

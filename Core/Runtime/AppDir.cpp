@@ -71,7 +71,8 @@ std::string ComputeAppDir() {
     const char* env = getenv("CHRONOTALLY_HOME");
     if (env && *env) {
         std::string dir = TrimTrailingSlashes(MakeAbsolute(env));
-        MakeDirPath(dir.c_str(), 0);
+        // An unusable home shows at the first file that cannot be made in it.
+        (void)MakeDirPath(dir.c_str(), 0);
         return dir;
     }
     std::string exe = ExePath();
@@ -84,7 +85,7 @@ std::string ComputeAppDir() {
         if (access(dir.c_str(), W_OK) == 0) return dir;
     }
     std::string dir = UserDataHome() + "/chronotally";
-    MakeDirPath(dir.c_str(), 0);
+    (void)MakeDirPath(dir.c_str(), 0);  // as above
     return dir;
 }
 

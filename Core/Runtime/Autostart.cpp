@@ -10,6 +10,7 @@
 
 #include "Core/Runtime/FileInfo.h"
 #include "Core/Runtime/Files.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/Text/Txt.h"
 
 namespace {
@@ -118,22 +119,9 @@ int CreateStartMenuShortcut(CTxt& msg, const char* target, const char* name, con
     if (workDir && *workDir) entry += "Path=" + DesktopEntryString(workDir) + "\n";
     entry += "X-GNOME-Autostart-enabled=true\n";
 
-    std::string tmp;
-    int fd = OpenTempBeside(link.c_str(), tmp);
-    bool saved = false;
-    int err = EIO;
-    if (fd < 0) {
-        err = errno;
-    } else if (WriteAll(fd, entry.data(), static_cast<long long>(entry.size())) != 0) {
-        err = errno;
-        close(fd);
-        unlink(tmp.c_str());
-    } else if (CommitTempFile(fd, tmp, link.c_str()) != 0) {
-        err = errno;
-    } else {
-        saved = true;
-    }
-    if (!saved) {
+    CReplacedFile out;
+    if (out.Open(link.c_str()) != 0 || out.Write(entry) != 0 || out.Commit() != 0) {
+        const int err = errno;
         msg.Format("CreateStartMenuShortcut: Could not save '%s' (%s)", link.c_str(),
                    std::strerror(err ? err : EIO));
         return -5;

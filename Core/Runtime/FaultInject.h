@@ -11,4 +11,4 @@ void SetFaultPlan(int nth, int err, int once = 0);
 // Calls counted since the plan was armed (also while it is off, for sizing a sweep).
 int GetFaultCalls();
 // Called before an operation: 0 go on; -1 with errno set when the operation must fail.
-int FaultPoint();
+[[nodiscard]] int FaultPoint();

@@ -4,16 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Core/Runtime/FaultInject.h"
+#include "Core/Runtime/ReplacedFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-std::atomic<unsigned> g_tempCounter{0};
 
 // mkdir that treats an existing folder as success.
 int MakeOneDir(const std::string& dir) {
@@ -22,13 +20,6 @@ int MakeOneDir(const std::string& dir) {
     struct stat st;
     if (errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
     return -1;
-}
-
-std::string FolderOf(const char* path) {
-    const char* slash = strrchr(path, '/');
-    if (!slash) return ".";
-    if (slash == path) return "/";
-    return std::string(path, static_cast<size_t>(slash - path));
 }
 
 }  // namespace
@@ -68,42 +59,6 @@ int WriteAll(int fd, const char* data, long long len) {
     return 0;
 }
 
-int OpenTempBeside(const char* target, std::string& tmpPath) {
-    if (!target || !*target) return -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[64];
-        snprintf(suffix, sizeof suffix, ".tmp-%d-%u", static_cast<int>(getpid()),
-                 g_tempCounter.fetch_add(1));
-        tmpPath = std::string(target) + suffix;
-        int fd = open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    tmpPath.clear();
-    return -1;
-}
-
-int CommitTempFile(int fd, const std::string& tmpPath, const char* target) {
-    bool ok = FaultPoint() == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        unlink(tmpPath.c_str());
-        return -1;
-    }
-    if (FaultPoint() < 0 || rename(tmpPath.c_str(), target) != 0) {
-        unlink(tmpPath.c_str());
-        return -2;
-    }
-    // The rename itself must reach the disk too.
-    int dirFd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        FaultPoint();  // the rename is done: a crash here leaves the new file
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return 0;
-}
-
 int CopyFileData(const char* from, const char* to) {
     if (!from || !to) return -1;
     if (strcmp(from, to) == 0) return 0;
@@ -122,9 +77,8 @@ int CopyFileData(const char* from, const char* to) {
         free(buf);
         return -4;
     }
-    std::string tmp;
-    int out = OpenTempBeside(to, tmp);
-    if (out < 0) {
+    CReplacedFile out;
+    if (out.Open(to) != 0) {
         close(in);
         free(buf);
         return -5;
@@ -133,19 +87,49 @@ int CopyFileData(const char* from, const char* to) {
     for (;;) {
         ssize_t n = read(in, buf, bufSize);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (n > 0 && WriteAll(out, buf, n) != 0)) result = -6;
+        if (n < 0 || (n > 0 && out.Write(buf, static_cast<size_t>(n)) != 0)) result = -6;
         if (n <= 0 || result) break;
     }
     close(in);
     free(buf);
-    if (result) {
-        close(out);
-        unlink(tmp.c_str());
-        return result;
-    }
-    int committed = CommitTempFile(out, tmp, to);
+    if (result) return result;
+    int committed = out.Commit();
     if (committed == -1) return -6;
     if (committed != 0) return -2;
     if (stat(to, &dst) != 0) return -7;
     return 0;
+}
+
+int SyncFileData(const char* path) {
+    const int fd = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) return -1;
+    const bool synced = fdatasync(fd) == 0;
+    const int e = errno;
+    close(fd);
+    errno = e;
+    return synced ? 0 : -1;
+}
+
+int RemoveFileSynced(const char* path) {
+    if (!path || unlink(path) != 0) return -1;
+    std::string dir(path);
+    const size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    return 0;
+}
+
+int WriteToExisting(const char* path, const char* data, long long len) {
+    // Nothing is created, and a FIFO without a reader fails at once instead of blocking.
+    const int fd = path ? open(path, O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd < 0) return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int rc = WriteAll(fd, data, len);
+    close(fd);
+    return rc;
 }

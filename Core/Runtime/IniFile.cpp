@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -14,8 +12,8 @@
 #include <vector>
 
 #include "Core/Runtime/AppDir.h"
-#include "Core/Runtime/Files.h"
 #include "Core/Runtime/Ini.h"
+#include "Core/Runtime/ReplacedFile.h"
 
 namespace {
 
@@ -109,28 +107,11 @@ bool HasLineBreak(const char* s) {
     return s && strpbrk(s, "\r\n");
 }
 
-// The file a write must replace: the target of a symbolic link, so the link survives.
-std::string WriteTarget(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char real[PATH_MAX];
-        if (realpath(path, real)) return real;
-    }
-    return path;
-}
-
+// Replaces the file whole (through a link, keeping its permissions). 1, or 0 on failure.
 int ReplaceFile(const std::string& path, const std::string& content) {
-    std::string tmp;
-    int fd = OpenTempBeside(path.c_str(), tmp);
-    if (fd < 0) return 0;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-    if (WriteAll(fd, content.data(), static_cast<long long>(content.size())) != 0) {
-        close(fd);
-        unlink(tmp.c_str());
-        return 0;
-    }
-    return CommitTempFile(fd, tmp, path.c_str()) == 0 ? 1 : 0;
+    CReplacedFile out;
+    if (out.Open(path.c_str()) != 0 || out.Write(content) != 0) return 0;
+    return out.Commit() == 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -159,7 +140,7 @@ int IniWriteTxt(const char* section, const char* key, const char* value, const c
     if (!section || !key || !*key) return 0;
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return 0;
     std::lock_guard<std::mutex> lock(g_writeMutex);
-    std::string path = WriteTarget(ResolveFile(file));
+    const std::string path = ResolveFile(file);
     std::string text;
     if (!ReadWhole(path.c_str(), text)) return 0;
     IniLines ini;

@@ -85,7 +85,8 @@ void WriteLineLocked(const char* category, char* text, int level) {
     }
     line.append(timeCol).append(body).append("\r\n");
     // O_APPEND and a single write keep lines of concurrent writers whole.
-    WriteAll(g_log.fd, line.data(), static_cast<long long>(line.size()));
+    // A log line that cannot be written has nowhere else to be reported.
+    (void)WriteAll(g_log.fd, line.data(), static_cast<long long>(line.size()));
     ++g_log.linesSinceFlush;
 
     if (g_log.lastFlush == 0) {
@@ -133,7 +134,8 @@ int WriteLogLocked(const char* category, char* text, int level) {
         }
         if (IsCommand(category, "*COPY")) {
             FlushLocked();
-            if (!g_log.name.empty()) CopyFileData(g_log.name.c_str(), "LogCpy.tmp");
+            // A copy of the log for a look at it; a failed copy has nowhere to be reported.
+            if (!g_log.name.empty()) (void)CopyFileData(g_log.name.c_str(), "LogCpy.tmp");
             return 0;
         }
     }
@@ -150,7 +152,7 @@ void OpenDefaultLocked() {
     snprintf(day, sizeof day, "%04d%02d%02d", today.tm_year + 1900, today.tm_mon + 1,
              today.tm_mday);
     std::string folder = std::string(GetAppDir()) + "/logs/" + day;
-    MakeDirPath(folder.c_str(), 0);
+    (void)MakeDirPath(folder.c_str(), 0);  // a missing folder fails the open, which is told
     std::string program = GetProgramName();
     for (char& c : program) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     std::string path = folder + "/" + program + ".log";

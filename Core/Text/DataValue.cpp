@@ -353,7 +353,7 @@ void CDataValue::FormatTxt(std::string& out) const {
         CTxt t;
         CHLXDateTime dt;
         dt = *GetDT();
-        dt.GetTxt(t, 9);
+        dt.GetTxt(t, DTF_MDY_TIME);
         out = static_cast<const char*>(t);
     } else if (m_flags & DV_PTR) {
         std::snprintf(buf, sizeof buf, "%p", Load<void*>(0));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Runtime/AppendedFile.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Text/DataValueTable.h"
 
@@ -108,19 +109,17 @@ int CDataValueTable::SaveToFile(const char* path, CTxt& err) {
         text += "\r\n";
     }
 
-    if (fresh && *name) MakeDirPath(name, 1);
+    // A folder that cannot be made fails the open, which is reported.
+    if (fresh && *name) (void)MakeDirPath(name, 1);
     errno = 0;
-    FILE* f = *name ? std::fopen(name, fresh ? "wb" : "ab") : nullptr;
-    if (!f) {
+    CAppendedFile file;
+    if (!*name || file.Open(name) != 0) {
         err.Format("Cannot open %s (%s)", name, std::strerror(errno ? errno : ENOENT));
         return -1;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int writeErr = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        // A short write must not pass for a saved table.
-        err.Format("Cannot write %s (%s)", name, std::strerror(written ? errno : writeErr));
+    // A short write must not pass for a saved table: it is cut back off.
+    if (file.Append(text) != 0 || file.Close() != 0) {
+        err.Format("Cannot write %s (%s)", name, std::strerror(errno));
         return -1;
     }
     return 0;

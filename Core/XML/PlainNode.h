@@ -122,8 +122,8 @@ class PlainNode {
     // Writes the tree below start to fileName ("Save.xml" when null) through a temporary file
     // that replaces the old one only when everything was written and synced. Elements written,
     // or SAVE_ERR_* with the message in err.
-    static int SaveXML(const char* fileName, CTxt& err, PlainNode* start, long flags,
-                       SAVE_INFO* info);
+    [[nodiscard]] static int SaveXML(const char* fileName, CTxt& err, PlainNode* start, long flags,
+                                     SAVE_INFO* info);
     static int SaveXMLPersistSaveIterate(PlainNode* node, int depth, SAVE_INFO* info);
     // The element's pieces; each appends to buffer and returns the bytes written. The buffer
     // must hold SaveSize(depth) bytes.

@@ -1,13 +1,12 @@
 #include "Report/PageFormat/PageWriter.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "Core/Runtime/Files.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/Text/Txt.h"
 
 namespace {
@@ -145,8 +144,9 @@ void CPageWriter::Begin(int fontSize, const char* face, const char* orientation)
 namespace {
 
 // Writes the lines, each with CR LF, gathered into pieces of about 1 MiB (few calls, and no
-// second copy of a large file in memory). 0, or -1 with errno set.
-int WriteJoined(int fd, const std::vector<std::string>& lines) {
+// second copy of a large file in memory) through put. 0, or -1 with errno set.
+template <class Put>
+int WriteJoined(const std::vector<std::string>& lines, Put put) {
     constexpr size_t kPiece = 1u << 20;
     std::string piece;
     piece.reserve(kPiece + 4096);
@@ -154,12 +154,11 @@ int WriteJoined(int fd, const std::vector<std::string>& lines) {
         piece += l;
         piece += "\r\n";
         if (piece.size() >= kPiece) {
-            if (WriteAll(fd, piece.data(), static_cast<long long>(piece.size())) != 0) return -1;
+            if (put(piece) != 0) return -1;
             piece.clear();
         }
     }
-    if (!piece.empty() && WriteAll(fd, piece.data(), static_cast<long long>(piece.size())) != 0)
-        return -1;
+    if (!piece.empty() && put(piece) != 0) return -1;
     return 0;
 }
 
@@ -170,19 +169,16 @@ int CPageWriter::WritePageFile(const char* path, const std::vector<std::string>&
         err = "Cannot write '' (no file name)";
         return -1;
     }
-    std::string tmp;
-    int fd = OpenTempBeside(path, tmp);
-    if (fd < 0) {
+    CReplacedFile out;
+    if (out.Open(path) != 0) {
         err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
         return -1;
     }
-    if (WriteJoined(fd, lines) != 0) {
+    if (WriteJoined(lines, [&out](const std::string& piece) { return out.Write(piece); }) != 0) {
         err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
-        ::close(fd);
-        ::unlink(tmp.c_str());
         return -2;
     }
-    int rc = CommitTempFile(fd, tmp, path);
+    const int rc = out.Commit();
     if (rc != 0) {
         err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
         return rc == -1 ? -2 : -3;
@@ -191,7 +187,10 @@ int CPageWriter::WritePageFile(const char* path, const std::vector<std::string>&
 }
 
 int CPageWriter::WritePageLines(int fd, const std::vector<std::string>& lines, CTxt& err) {
-    if (WriteJoined(fd, lines) != 0) {
+    const auto put = [fd](const std::string& piece) {
+        return WriteAll(fd, piece.data(), static_cast<long long>(piece.size()));
+    };
+    if (WriteJoined(lines, put) != 0) {
         err.Format("Cannot write to stream %d (%s)", fd, std::strerror(errno));
         return -2;
     }
@@ -205,9 +204,7 @@ int CPageFileStream::Open(const char* path, CTxt& err) {
         err = "Cannot write '' (no file name)";
         return -1;
     }
-    m_written = 0;
-    m_fd = OpenTempBeside(path, m_tmp);
-    if (m_fd < 0) {
+    if (m_file.Open(path) != 0) {
         err.Format("Cannot write '%s' (%s)", path, std::strerror(errno));
         return -1;
     }
@@ -217,49 +214,33 @@ int CPageFileStream::Open(const char* path, CTxt& err) {
 
 int CPageFileStream::Write(const char* data, size_t len) {
     if (m_errno) return -1;
-    if (m_fd < 0) {
+    if (!m_file.IsOpen()) {
         m_errno = EBADF;
         return -1;
     }
     if (len == 0) return 0;
-    if (WriteAll(m_fd, data, static_cast<long long>(len)) != 0) {
+    if (m_file.Write(data, len) != 0) {
         m_errno = errno ? errno : EIO;
         Abort();
         return -1;
     }
     // The piece starts on its way to the disk now, without waiting, so that the sync at
     // Commit finds little left to do.
-    sync_file_range(m_fd, static_cast<off_t>(m_written), static_cast<off_t>(len),
-                    SYNC_FILE_RANGE_WRITE);
-    m_written += len;
+    m_file.StartWriteBack();
     return 0;
 }
 
 int CPageFileStream::Commit(CTxt& err) {
-    if (m_errno || m_fd < 0) {
+    if (m_errno || !m_file.IsOpen()) {
         err.Format("Cannot write '%s' (%s)", m_path.c_str(),
                    std::strerror(m_errno ? m_errno : EBADF));
         Abort();
         return -2;
     }
-    const int fd = m_fd;
-    m_fd = -1;
-    const int rc = CommitTempFile(fd, m_tmp, m_path.c_str());
-    m_tmp.clear();
+    const int rc = m_file.Commit();
     if (rc != 0) {
         err.Format("Cannot write '%s' (%s)", m_path.c_str(), std::strerror(errno));
         return rc == -1 ? -2 : -3;
     }
     return 0;
-}
-
-void CPageFileStream::Abort() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_tmp.empty()) {
-        ::unlink(m_tmp.c_str());
-        m_tmp.clear();
-    }
 }

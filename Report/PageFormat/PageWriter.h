@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/Runtime/ReplacedFile.h"
+
 class CTxt;
 
 inline constexpr const char* kPageBreakTag = "<br>";
@@ -63,16 +65,20 @@ class CPageWriter {
     const std::vector<std::string>& Lines() const { return m_lines; }
 
     // Writes the lines to path (see WritePageFile).
-    int Save(const char* path, CTxt& err) const { return WritePageFile(path, m_lines, err); }
+    [[nodiscard]] int Save(const char* path, CTxt& err) const {
+        return WritePageFile(path, m_lines, err);
+    }
 
     // Writes every line followed by CR LF to path through a temporary file beside it, then
     // renames it over path. 0; -1 the temporary file cannot be created ("Cannot write '%s'
     // (%s)" in err); -2 a write failed; -3 it could not replace path. Nothing is left behind
     // on failure.
-    static int WritePageFile(const char* path, const std::vector<std::string>& lines, CTxt& err);
+    [[nodiscard]] static int WritePageFile(const char* path, const std::vector<std::string>& lines,
+                                           CTxt& err);
     // Writes the lines to an open descriptor (a caller's stream), which stays open.
     // 0, or -2 when a write failed ("Cannot write to stream %d (%s)" in err).
-    static int WritePageLines(int fd, const std::vector<std::string>& lines, CTxt& err);
+    [[nodiscard]] static int WritePageLines(int fd, const std::vector<std::string>& lines,
+                                            CTxt& err);
 
   private:
     std::vector<std::string> m_lines;
@@ -86,24 +92,22 @@ class CPageFileStream {
     CPageFileStream() = default;
     CPageFileStream(const CPageFileStream&) = delete;
     CPageFileStream& operator=(const CPageFileStream&) = delete;
-    ~CPageFileStream() { Abort(); }
+    ~CPageFileStream() = default;
 
     // 0; -1 the temporary file cannot be created ("Cannot write '%s' (%s)" in err).
-    int Open(const char* path, CTxt& err);
-    bool IsOpen() const { return m_fd >= 0; }
+    [[nodiscard]] int Open(const char* path, CTxt& err);
+    bool IsOpen() const { return m_file.IsOpen(); }
     // Appends bytes. 0; -1 when a write failed (this one or an earlier one): the stream is
     // then aborted and Commit reports the error.
-    int Write(const char* data, size_t len);
+    [[nodiscard]] int Write(const char* data, size_t len);
     // Makes the written bytes the target. 0; -2 a write or the sync failed, -3 the target
     // could not be replaced ("Cannot write '%s' (%s)" in err); the temporary file is gone.
-    int Commit(CTxt& err);
+    [[nodiscard]] int Commit(CTxt& err);
     // Drops the temporary file; the target stays as it was.
-    void Abort();
+    void Abort() { m_file.Discard(); }
 
   private:
-    int m_fd = -1;
+    CReplacedFile m_file;
     int m_errno = 0;  // of the first failed write
-    size_t m_written = 0;
-    std::string m_tmp;
     std::string m_path;
 };

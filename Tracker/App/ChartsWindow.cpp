@@ -24,8 +24,8 @@ void CChartsWindow::Refresh() {
     BuildChartData(m_model, m_model.rangeStart, m_model.rangeEnd, now, m_data);
     CHLXDateTime from = m_model.rangeStart, to = m_model.rangeEnd;
     CTxt a, b;
-    from.GetTxt(a, 12);
-    to.GetTxt(b, 12);
+    from.GetTxt(a, DTF_MM_DD_YYYY);
+    to.GetTxt(b, DTF_MM_DD_YYYY);
     setWindowTitle(QStringLiteral("Charts - %1 to %2")
                        .arg(QString::fromUtf8(static_cast<const char*>(a)),
                             QString::fromUtf8(static_cast<const char*>(b))));

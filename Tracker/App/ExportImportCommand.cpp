@@ -2,8 +2,6 @@
 
 #include "Tracker/App/ExportImportCommand.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include "Core/Runtime/AppDir.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/Runtime/UiHost.h"
 #include "Tracker/App/MainFrame.h"
 #include "Tracker/CommandDocument.h"
@@ -96,15 +95,9 @@ std::string ParseLine(int argc, char** argv, CCommandLine& line) {
 
 // Writes text to path through a file beside it renamed over it; 0 or -1.
 int WriteWhole(const std::string& path, const std::string& text) {
-    std::string tmp;
-    const int fd = OpenTempBeside(path.c_str(), tmp);
-    if (fd < 0) return -1;
-    if (WriteAll(fd, text.data(), static_cast<long long>(text.size())) != 0) {
-        close(fd);
-        unlink(tmp.c_str());
-        return -1;
-    }
-    return CommitTempFile(fd, tmp, path.c_str()) == 0 ? 0 : -1;
+    CReplacedFile out;
+    if (out.Open(path.c_str()) != 0 || out.Write(text) != 0) return -1;
+    return out.Commit() == 0 ? 0 : -1;
 }
 
 int RunExport(const CCommandLine& line) {

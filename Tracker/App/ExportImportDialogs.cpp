@@ -2,13 +2,12 @@
 
 #include "Tracker/App/ExportImportDialogs.h"
 
-#include <unistd.h>
-
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
 #include "Core/Runtime/Files.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/Runtime/UiHost.h"
 #include "Tracker/ImportReaders.h"
 #include "Tracker/IntervalExport.h"
@@ -62,11 +61,8 @@ int RunExportDialog(QWidget* parent, CTrackerModel& model, const CExportImportCh
         count = ExportEvents(model.events, model.rangeStart, model.rangeEnd, format, text);
     }
     const std::string target = path.toStdString();
-    std::string tmp;
-    const int fd = OpenTempBeside(target.c_str(), tmp);
-    if (fd < 0 || WriteAll(fd, text.data(), static_cast<long long>(text.size())) != 0 ||
-        CommitTempFile(fd, tmp, target.c_str()) != 0) {
-        if (fd >= 0 && !tmp.empty()) unlink(tmp.c_str());
+    CReplacedFile out;
+    if (out.Open(target.c_str()) != 0 || out.Write(text) != 0 || out.Commit() != 0) {
         CTxt msg;
         msg.Format("Cannot write '%s'", target.c_str());
         GetUiHost().MessageBox(msg, GetProgramTitle(), MB_OK | MB_ICONERROR);

@@ -18,7 +18,7 @@
 
 #include "Core/Graph/HLXGraph.h"
 #include "Platform/Qt/QtDrawContext.h"
-#include "Tracker/App/CommandIds.h"
+#include "Tracker/CommandIds.h"
 #include "Tracker/ItemLayout.h"
 #include "Tracker/ItemPaint.h"
 #include "Tracker/TrackerModel.h"

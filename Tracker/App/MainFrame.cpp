@@ -120,8 +120,8 @@ void CMainFrame::UpdateRangePane() {
     CTxt from, to, fullFrom, fullTo;
     m.rangeStart.GetTxt(from, wholeDays ? 4 : 13);
     m.rangeEnd.GetTxt(to, wholeDays ? 4 : 13);
-    m.rangeStart.GetTxt(fullFrom, 17);
-    m.rangeEnd.GetTxt(fullTo, 17);
+    m.rangeStart.GetTxt(fullFrom, DTF_MM_DD_YYYY_TIME);
+    m.rangeEnd.GetTxt(fullTo, DTF_MM_DD_YYYY_TIME);
     const QString dates = QStringLiteral("%1 - %2").arg(QString::fromUtf8(from.GetData()),
                                                         QString::fromUtf8(to.GetData()));
     if (dates == m_rangeShown && !m_rangePane->text().isEmpty()) return;

@@ -9,8 +9,8 @@
 #include <QToolBar>
 
 #include "Core/Text/Txt.h"
-#include "Tracker/App/CommandIds.h"
 #include "Tracker/App/MainFrame.h"
+#include "Tracker/CommandIds.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {

@@ -136,7 +136,7 @@ void CPreferencesDlg::Fill() {
     text.Format("%.0f", static_cast<double>(m_model.colWidth1));
     branchPercent->setText(Utf8(text));
     text.Empty();
-    if (m_model.rangeStart.IsFilled()) m_model.rangeStart.GetTxt(text, 9);
+    if (m_model.rangeStart.IsFilled()) m_model.rangeStart.GetTxt(text, DTF_MDY_TIME);
     startDate->setText(Utf8(text));
 }
 

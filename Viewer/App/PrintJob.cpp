@@ -2,8 +2,6 @@
 
 #include <QFileInfo>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -12,6 +10,7 @@
 #include <QPrinter>
 
 #include "Core/Runtime/Files.h"
+#include "Core/Runtime/ReplacedFile.h"
 #include "Core/Text/Txt.h"
 #include "Platform/Qt/QtDrawContext.h"
 #include "Viewer/PageFile.h"
@@ -61,28 +60,23 @@ int PrintFileToPdf(CPageFile& doc, const char* file, const char* pdf, const QPag
     }
     // Written beside the target and renamed over it when whole: a run killed half way leaves
     // the PDF that was there before.
-    std::string tmpPath;
-    const int fd = OpenTempBeside(pdf, tmpPath);
-    if (fd < 0) {
+    CReplacedFile out;
+    if (out.Open(pdf) != 0) {
         err.Format("Cannot print to '%s' (%s)", pdf, strerror(errno));
         return -1;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromUtf8(tmpPath.c_str()));
+    printer.setOutputFileName(QString::fromUtf8(out.TempPath().c_str()));
     printer.setPageSize(paper);
     printer.setPageOrientation(doc.GetOrientation() == ORIENT_LANDSCAPE ? QPageLayout::Landscape
                                                                         : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
     printer.setDocName(JobName(file));
     printer.setCreator(QStringLiteral("FolioViewer"));
-    if (PrintPages(doc, printer, 1, doc.GetPageCount(), cashDrawer, err) < 0) {
-        close(fd);
-        unlink(tmpPath.c_str());
-        return -1;
-    }
+    if (PrintPages(doc, printer, 1, doc.GetPageCount(), cashDrawer, err) < 0) return -1;
     // Qt wrote and closed its own descriptor of the file; ours syncs it and renames.
-    if (CommitTempFile(fd, tmpPath, pdf) != 0) {
+    if (out.Commit() != 0) {
         err.Format("Cannot write '%s' (%s)", pdf, strerror(errno));
         return -1;
     }

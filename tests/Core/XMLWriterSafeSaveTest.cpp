@@ -109,7 +109,7 @@ TEST_F(SafeSaveTest, ProcessDyingMidSaveKeepsOldFile) {
         lower.rlim_cur = kLimit;
         setrlimit(RLIMIT_FSIZE, &lower);
         CTxt err;
-        PlainNode::SaveXML("doc.xml", err, &root, 0, nullptr);
+        (void)PlainNode::SaveXML("doc.xml", err, &root, 0, nullptr);
         _exit(0);  // not reached: the signal ends the process at the limit
     }
     int status = 0;

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <cstdlib>
 
-#include "Tracker/App/CommandIds.h"
+#include "Tracker/CommandIds.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "Core/Runtime/SysInfo.h"
-#include "Tracker/App/CommandIds.h"
+#include "Tracker/CommandIds.h"
 #include "Tracker/App/EditHistoryWindow.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Tracker/App/CommandIds.h"
+#include "Tracker/CommandIds.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 
 namespace {

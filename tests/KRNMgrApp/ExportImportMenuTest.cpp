@@ -3,7 +3,7 @@
 
 #include <QAction>
 
-#include "Tracker/App/CommandIds.h"
+#include "Tracker/CommandIds.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "Tracker/App/FontCommand.h"
 
 #include "Core/Graph/HLXGraph.h"
-#include "Tracker/App/CommandIds.h"
+#include "Tracker/CommandIds.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 
 namespace {

@@ -24,10 +24,10 @@
 #include <filesystem>
 
 #include "Core/Runtime/Files.h"
-#include "Tracker/App/CommandIds.h"
 #include "Tracker/App/EditItemDlg.h"
 #include "Tracker/App/ItemView.h"
 #include "Tracker/App/ReportParamDlg.h"
+#include "Tracker/CommandIds.h"
 #include "Tracker/SummaryReport.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 

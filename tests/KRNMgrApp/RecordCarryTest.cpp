@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "Core/Runtime/SysInfo.h"
-#include "Tracker/App/CommandIds.h"
+#include "Tracker/CommandIds.h"
 #include "Tracker/App/EditItemDlg.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Tracker/App/CommandIds.h"
 #include "Tracker/App/ReportParamDlg.h"
+#include "Tracker/CommandIds.h"
 #include "Tracker/SummaryReport.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Core/Runtime/Files.h"
-#include "Tracker/App/CommandIds.h"
 #include "Tracker/App/MainFrame.h"
+#include "Tracker/CommandIds.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Tracker/App/CommandIds.h"
+#include "Tracker/CommandIds.h"
 #include "tests/Tracker/TrackerFixture.h"
 #include "tests/support/TrackerViewSupport.h"
 

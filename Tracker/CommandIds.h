@@ -1,7 +1,8 @@
 #pragma once
-// Command ids of KRNMgr's menus, toolbar and context menu. The tracker's own commands keep
-// their numbers (the model's command dispatcher knows them by these); the file, print, view
-// and help commands use the numbers the standard frame commands always had.
+// Command ids of KRNMgr's menus, toolbar and context menu: the one list that the menus and the
+// model's command dispatcher share, so a menu entry and the command it runs cannot drift apart.
+// The tracker's own commands keep their numbers; the file, print, view and help commands use
+// the numbers the standard frame commands always had.
 
 enum : int {
     ID_ITEM_RENAME = 32771,
