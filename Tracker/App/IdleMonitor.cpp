@@ -94,9 +94,13 @@ void CIdleMonitor::OnPrepareForSleep(bool sleeping) {
     if (m_watch.Woke(away) && !m_asking && CTrackerControl(m_model).RunningItem()) Ask(away);
 }
 
-void CIdleMonitor::Ask(const CAway& away) {
+void CIdleMonitor::Ask(const CAway& seen) {
     CTaskItem* running = CTrackerControl(m_model).RunningItem();
-    if (!running || away.Minutes() < 1) return;
+    if (!running) return;
+    // An item started while nobody was at the machine (by a script) owns only the time since.
+    CAway away = seen;
+    if (away.from.Compare(&running->start) < 0) away.from = running->start;
+    if (away.Minutes() < 1) return;
     CTxt path;
     running->GetItemPath(path);
     const QString question = QString::fromStdString(AwayQuestion(away, path));
@@ -115,11 +119,13 @@ int CIdleMonitor::AskWithDialog(const QString& question, const CAway& away, CTas
     CTaskItem* running = m_model.activeItem;
     CTxt path;
     if (running) running->GetItemPath(path);
-    const QString item = QString::fromUtf8(static_cast<const char*>(path));
+    QString item = QString::fromUtf8(static_cast<const char*>(path));
+    if (item.endsWith(QLatin1Char('/'))) item.chop(1);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Chronotally (KRNMgr)"), question,
                     QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("AwayQuestion"));
-    QPushButton* keep = box.addButton(QStringLiteral("&Keep it"), QMessageBox::RejectRole);
+    QPushButton* keep =
+        box.addButton(QStringLiteral("&Keep it on ") + item, QMessageBox::RejectRole);
     QPushButton* stop = box.addButton(QStringLiteral("Count it as &Stop"), QMessageBox::AcceptRole);
     QPushButton* give =
         box.addButton(QStringLiteral("&Give it to another item..."), QMessageBox::ActionRole);

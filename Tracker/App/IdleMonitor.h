@@ -44,7 +44,7 @@ class CIdleMonitor : public QObject {
     void OnPrepareForSleep(bool sleeping);
 
   private:
-    void Ask(const CAway& away);
+    void Ask(const CAway& seen);
     int AskWithDialog(const QString& question, const CAway& away, CTaskItem*& other, bool& resume);
 
     CTrackerModel& m_model;

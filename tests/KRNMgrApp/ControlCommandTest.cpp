@@ -77,13 +77,7 @@ class KRNMgrControl : public HomeTest {
         const std::string command = "cd '" + home.Path() + "' && " + Env() + "timeout 120 '" +
                                     KRNMGR_EXE + "' " + args + " 2>'" + err + "'";
         Answer r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-        const int status = pclose(pipe);
-        r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.rc = RunCommandOutput(command, r.out);
         r.err = ReadFileText(err);
         return r;
     }

@@ -165,6 +165,41 @@ TEST_F(KRNMgrDesktop, ASleepSignalOnTheBusAsksAboutTheTimeAway) {
         EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
 }
 
+// An idle source as the X screen saver reports it.
+class CSetIdle : public CIdleSource {
+  public:
+    explicit CSetIdle(long long& seconds) : m_seconds(seconds) {}
+    const char* Name() const override { return "test"; }
+    long long IdleSeconds() override { return m_seconds; }
+
+  private:
+    long long& m_seconds;
+};
+
+TEST_F(KRNMgrDesktop, TheIdleWatchAsksOnceAndOnlyForTheRunningItemsTime) {
+    long long idle = 1200;  // no input since 08:50, before Admin/Meetings began at 09:10
+    CIdleMonitor monitor(Model());
+    monitor.SetSource(std::make_unique<CSetIdle>(idle));
+    EXPECT_EQ(CIdleMonitor::SourceName(), "test");
+    QStringList asked;
+    monitor.ask = [&asked](const QString& q, const CAway&, CTaskItem*&, bool&) {
+        asked << q;
+        return int(AWAY_KEEP);
+    };
+    monitor.Poll();
+    clock.Advance(1800);
+    idle = 3000;
+    monitor.Poll();
+    EXPECT_TRUE(asked.isEmpty());
+    idle = 2;  // input at 09:39:58
+    monitor.Poll();
+    monitor.Poll();
+    EXPECT_EQ(asked, QStringList{"You were away from 09:10 to 09:39 (29 min): keep it on "
+                                 "Admin/Meetings / count it as Stop / give it to another item"});
+    monitor.SetSource(nullptr);
+    EXPECT_EQ(CIdleMonitor::SourceName(), "");
+}
+
 TEST_F(KRNMgrDesktop, RemindersGoToTheNotificationService) {
     CPrivateBus bus;
     ASSERT_FALSE(bus.Address().empty());

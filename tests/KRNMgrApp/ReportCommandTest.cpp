@@ -50,14 +50,7 @@ class KRNMgrReport : public HomeTest {
                                     "' && env -u DISPLAY -u WAYLAND_DISPLAY "
                                     "-u QT_QPA_PLATFORM CHRONOTALLY_HOME='" +
                                     home.Path() + "' timeout 60 '" KRNMGR_EXE "' " + args + " 2>&1";
-        out.clear();
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return -1;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-        const int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunCommandOutput(command, out);
     }
 };
 
