@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "Tracker/App/CommandIds.h"
+#include "Tracker/App/ControlBus.h"
 #include "Tracker/App/DesktopSession.h"
 #include "Tracker/App/IdleMonitor.h"
 #include "Tracker/App/QuickSwitch.h"
@@ -163,6 +164,21 @@ TEST_F(KRNMgrDesktop, ASleepSignalOnTheBusAsksAboutTheTimeAway) {
                              ",Stop,3/3/2008 09:15:00,3/3/2008 10:00:00,45:00,2700,",
                              ",Meetings,3/3/2008 10:00:00,3/3/2008 10:01:00,60,60,"})
         EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
+}
+
+TEST_F(KRNMgrDesktop, TheBusObjectSignalsEachChangeOfTheRunningItem) {
+    CControlBus* bus = app->Desktop()->Bus();
+    QStringList changes;
+    QObject::connect(bus, &CControlBus::RunningChanged,
+                     [&changes](const QString& path) { changes << path; });
+    bus->CheckRunning();  // whatever ran before the connection counts as known
+    changes.clear();
+    EXPECT_TRUE(bus->Start(QStringLiteral("work/project1")).startsWith("Work/Project1/ since "));
+    EXPECT_EQ(bus->Stop(), "Stopped");
+    Model().Select(Item("Admin/Email/"), 1);  // a click in the window
+    bus->CheckRunning();
+    EXPECT_EQ(bus->Start(QStringLiteral("nothing")), "no item matches 'nothing'");
+    EXPECT_EQ(changes, (QStringList{"Work/Project1/", "", "Admin/Email/"}));
 }
 
 // An idle source as the X screen saver reports it.
