@@ -31,6 +31,7 @@ enum : int {
     ID_EDIT_HISTORY = 32810,
     ID_EDIT_UNDO = 0xE12B,
     ID_EDIT_REDO = 0xE12C,
+    ID_QUICK_SWITCH = 32811,
 
     ID_FILE_NEW = 0xE100,
     ID_FILE_OPEN = 0xE101,

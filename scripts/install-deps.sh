@@ -11,6 +11,8 @@ PACKAGES=(
     unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
     libcurl4-openssl-dev
     xvfb xauth xdotool poppler-utils
+    # Idle time on X11: the screen-saver extension.
+    libx11-dev libxss-dev
     cups-daemon cups-client desktop-file-utils
     xdg-utils
     fonts-liberation2 locales

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/Qt/ToolkitOptions.h"
+
 #ifndef CHRONOTALLY_VERSION
 #define CHRONOTALLY_VERSION "0"
 #endif
@@ -27,30 +29,9 @@ const COption kOptions[] = {
      [](CCommandLine& l, const std::string&) { l.action = CCommandLine::SHOW_HELP; }},
     {"--version", nullptr, "show the version and exit",
      [](CCommandLine& l, const std::string&) { l.action = CCommandLine::SHOW_VERSION; }},
+    {"--tray", nullptr, "start in the tray with the window hidden",
+     [](CCommandLine& l, const std::string&) { l.tray = true; }},
 };
-
-// Options the window toolkit reads itself, with one or two dashes.
-const char* const kToolkitWithValue[] = {"platform",        "platformpluginpath",
-                                         "platformtheme",   "plugin",
-                                         "qwindowgeometry", "geometry",
-                                         "qwindowtitle",    "title",
-                                         "qwindowicon",     "icon",
-                                         "display",         "name",
-                                         "style",           "stylesheet",
-                                         "session",         "qmljsdebugger"};
-const char* const kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
-
-// 0: not a toolkit option; 1: a flag; 2: an option followed by its value.
-int ToolkitOption(const std::string& arg) {
-    std::string name = arg.substr(arg.compare(0, 2, "--") == 0 ? 2 : 1);
-    const size_t eq = name.find('=');
-    if (eq != std::string::npos) name.resize(eq);
-    for (const char* o : kToolkitWithValue)
-        if (name == o) return eq == std::string::npos ? 2 : 1;
-    for (const char* o : kToolkitFlags)
-        if (name == o) return 1;
-    return 0;
-}
 
 void Fail(CCommandLine& line, const std::string& error, bool showUsage = true) {
     if (line.action == CCommandLine::FAIL) return;  // the first fault is the one to mend
@@ -151,6 +132,9 @@ std::string CommandLineUsage(const char* program) {
             program +
             " --split ID TIME | --merge ID | --delete ID | --add PATH START END | --undo | "
             "--redo\n" +
+            "  " + program + " --report RANGE [--format text|csv|json] [--document DOC]\n" +
+            "\nTo the running tracker (one is started in the tray when none runs):\n" + "  " +
+            program + " --start PATH | --stop | --toggle | --status [--json]\n" +
             "RANGE: a range name of the View menu (\"Prev Month\", prev-month, all ...) or "
             "FROM..TO with dates YYYY-MM-DD.\n"
             "TIME: HH:MM[:SS] today or YYYY-MM-DD HH:MM[:SS]; ID: as --intervals lists it.\n";

@@ -12,6 +12,7 @@ struct CCommandLine {
     std::vector<std::string> documents;  // as given; RunKRNMgr makes them absolute
     std::string error;                   // for FAIL: what was wrong, one line
     bool showUsage = false;              // for FAIL: a fault of the options, not of a file
+    bool tray = false;                   // --tray: start in the tray, the window hidden
 
     // The process's exit code for an action that ends the start (help, version, failure).
     int ExitCode() const { return action == FAIL ? 2 : 0; }

@@ -23,6 +23,7 @@
 #include "Platform/Net/HttpClient.h"
 #include "Tracker/App/AppIcon.h"
 #include "Tracker/App/CommandLine.h"
+#include "Tracker/App/DesktopSession.h"
 #include "Tracker/App/DisplayLoss.h"
 #include "Tracker/App/EditHandOver.h"
 #include "Tracker/App/EditItemDlg.h"
@@ -208,8 +209,11 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
         frame->move(pos.left, pos.top);
         frame->resize(pos.width, pos.height);
     }
-    frame->show();
-    if (fitted) fit();
+    m_desktop = std::make_unique<CDesktopSession>(*frame, model);
+    if (m_desktop->Start(startInTray)) {
+        frame->show();
+        if (fitted) fit();
+    }
     frame->RefreshView();
     LOGTRACE("KRNMgr", 0, "Loaded %d Events", model.events.GetSize());
 
@@ -229,6 +233,7 @@ void CKRNMgrApp::ExitInstance() {
     RecordOnDisplayLoss(nullptr);
     // Tree edits still waiting for their save go now: the session may be ending.
     if (m_frame) m_frame->SaveChangesNow();
+    m_desktop.reset();
     m_frameRaw = nullptr;
     m_frame.reset();
     // Nobody is left to answer: what the end has to say goes to the log.
@@ -286,6 +291,7 @@ int RunKRNMgr(int argc, char** argv) {
     int rc = 1;
     {
         CKRNMgrApp krn;
+        krn.startInTray = line.tray;
         CQuitSignals quit([&krn](int sig) {
             LOGTRACE("KRNMgr", 1, "Signal %d: ending", sig);
             CQuitSignals::CloseModalDialogs();

@@ -11,6 +11,7 @@
 #include "Tracker/App/KRNMgrUiHost.h"
 #include "Tracker/App/SingleInstance.h"
 
+class CDesktopSession;
 class CMainFrame;
 class CSummaryReport;
 class CTaskDocument;
@@ -36,6 +37,10 @@ class CKRNMgrApp {
     int IsStartupFinished() const { return m_startupFinished; }
     // InitInstance found the document open in another KRNMgr and handed the start over.
     bool IsHandedOver() const { return m_handedOver; }
+    // The tray, the session bus, the idle watch and the reminders (null before InitInstance).
+    CDesktopSession* Desktop() const { return m_desktop.get(); }
+    // --tray: the window starts hidden when the desktop has a tray.
+    bool startInTray = false;
 
     // The Sample.krn that ships with the program, copied into the home folder when none is
     // there: "<program folder>/../share/chronotally/Sample.krn". Tests point it elsewhere.
@@ -53,6 +58,7 @@ class CKRNMgrApp {
     std::unique_ptr<CSummaryReport> m_report;  // the databases' report owner: outlives the model
     std::unique_ptr<CTaskDocument> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CDesktopSession> m_desktop;
     CMainFrame* m_frameRaw = nullptr;  // the frame while it exists, for the report owner
     CSingleInstance m_instance;
     int m_startupFinished = 0;

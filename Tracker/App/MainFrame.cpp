@@ -139,9 +139,24 @@ void CMainFrame::UpdateRangePane() {
 }
 
 void CMainFrame::SetCaption(const char* caption) {
+    m_caption = QString::fromUtf8(caption ? caption : "");
     QString title = QString::fromUtf8(kKRNMgrTitle);
-    if (caption && *caption) title = QString::fromUtf8(caption) + QStringLiteral(" - ") + title;
+    if (!m_caption.isEmpty()) title = m_caption + QStringLiteral(" - ") + title;
+    if (!m_running.isEmpty()) title = m_running + QStringLiteral(" - ") + title;
     setWindowTitle(title);
+}
+
+void CMainFrame::SetRunningText(const QString& text) {
+    if (text == m_running) return;
+    m_running = text;
+    SetCaption(m_caption.toUtf8().constData());
+}
+
+bool CMainFrame::Quit() {
+    m_quitting = true;
+    const bool closed = close();
+    m_quitting = false;
+    return closed;
 }
 
 // ---- Status bar ----
@@ -232,6 +247,11 @@ bool CMainFrame::SaveChangesNow() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_noPrompt && !m_quitting && closeToTray && closeToTray()) {
+        hide();
+        event->ignore();
+        return;
+    }
     if (m_noPrompt) {
         SaveChangesNow();
     } else if (!SaveModified()) {
@@ -239,6 +259,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    if (onClosed) onClosed();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -69,6 +69,15 @@ class CMainFrame : public QMainWindow {
     void KeepWindowPosWhilePlacedAt(const QString& place) { m_lastWindowPos = place; }
     // Closes without asking to save (the process was asked to end).
     void CloseWithoutPrompt();
+    // Closes for good, even with "Close to tray" on (File > Exit, the tray's Quit). True when
+    // the window closed (the user may keep a modified document open).
+    bool Quit();
+    // Asked when the user closes the window: true hides it in the tray instead.
+    std::function<bool()> closeToTray;
+    // Called once the window has accepted to close.
+    std::function<void()> onClosed;
+    // The running item's path, shown first in the title; empty when nothing runs.
+    void SetRunningText(const QString& text);
     // Saves the tree edits waiting for the autosave at once (they are saved a second after
     // the last edit anyway). True when nothing is left unsaved.
     bool SaveChangesNow();
@@ -156,5 +165,8 @@ class CMainFrame : public QMainWindow {
     QPrinter* m_printer = nullptr;
     bool m_trackWindow = false;
     bool m_noPrompt = false;
+    bool m_quitting = false;
+    QString m_caption;  // the document's part of the title
+    QString m_running;  // the running item's part
     QString m_lastWindowPos;
 };

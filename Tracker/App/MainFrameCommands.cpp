@@ -18,6 +18,7 @@
 #include "Tracker/App/FontCommand.h"
 #include "Tracker/App/MainFrame.h"
 #include "Tracker/App/PreferencesDlg.h"
+#include "Tracker/App/QuickSwitch.h"
 #include "Tracker/App/ReportParamDlg.h"
 #include "Tracker/CommandIds.h"
 #include "Tracker/IntervalEditApply.h"
@@ -70,7 +71,10 @@ void CMainFrame::OnCommand(int id) {
             OnPrintSetup();
             break;
         case ID_APP_EXIT:
-            close();
+            Quit();
+            break;
+        case ID_QUICK_SWITCH:
+            RunQuickSwitch(Model(), this);
             break;
         case ID_APP_ABOUT:
             OnAbout();

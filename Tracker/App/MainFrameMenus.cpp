@@ -86,10 +86,15 @@ void CMainFrame::CreateMenus() {
     AddCommand(edit, ID_ITEM_FONT, "Change &Font");
     AddCommand(edit, ID_ITEM_RATE, "Change &Rate");
     edit->addSeparator();
-    AddCommand(edit, ID_MOVE_UP, "Move up");
-    AddCommand(edit, ID_MOVE_DOWN, "Move down");
-    AddCommand(edit, ID_MOVE_TOP, "Move to top");
-    AddCommand(edit, ID_MOVE_BOTTOM, "Move to bottom");
+    // The move commands keep their texts without a mnemonic: keys make them reachable.
+    AddCommand(edit, ID_MOVE_UP, "Move up")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    AddCommand(edit, ID_MOVE_DOWN, "Move down")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    AddCommand(edit, ID_MOVE_TOP, "Move to top")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
+    AddCommand(edit, ID_MOVE_BOTTOM, "Move to bottom")
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_End));
+    edit->addSeparator();
+    AddCommand(edit, ID_QUICK_SWITCH, "&Quick Switch...\tCtrl+K")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
 
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     QAction* toolbar = AddCommand(m_viewMenu, ID_VIEW_TOOLBAR, "&Toolbar");

@@ -14,6 +14,7 @@
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
+#include "Tracker/App/DesktopPrefs.h"
 #include "Tracker/App/StartupShortcut.h"
 #include "Tracker/TrackerModel.h"
 
@@ -99,6 +100,9 @@ CPreferencesDlg::CPreferencesDlg(CTrackerModel& model, QWidget* parent)
     startDate = new QLineEdit(this);
     dateForm->addRow(QStringLiteral("StartDate:"), startDate);
     layout->addLayout(dateForm);
+
+    desktop = new CDesktopPrefs(this);
+    layout->addWidget(desktop);
 
     auto* buttons = new QDialogButtonBox(this);
     sampleButton =
@@ -207,6 +211,7 @@ int CPreferencesDlg::OnApply() {
         if (ApplyStartupShortcut(on, error) < 0)
             GetUiHost().MessageBox(error, GetProgramTitle(), MB_OK | MB_ICONERROR);
     }
+    desktop->Apply();
     GetUiHost().Invalidate();
     accept();
     return APPLIED;

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class CDesktopPrefs;
 class CTrackerModel;
 class QCheckBox;
 class QLineEdit;
@@ -41,6 +42,7 @@ class CPreferencesDlg : public QDialog {
     QLineEdit* categoryPercent;
     QLineEdit* branchPercent;
     QLineEdit* startDate;
+    CDesktopPrefs* desktop;  // tray, idle and reminder settings
     QPushButton* sampleButton;
     QPushButton* applyButton;
 

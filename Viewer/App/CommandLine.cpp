@@ -1,7 +1,14 @@
 #include "Viewer/App/CommandLine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "Platform/Qt/ToolkitOptions.h"
+
+#ifndef CHRONOTALLY_VERSION
+#define CHRONOTALLY_VERSION "0"
+#endif
 
 namespace {
 
@@ -16,6 +23,7 @@ std::string Absolute(const std::string& path) {
 
 const char* ViewerUsage() {
     return "Usage: FolioViewer [FILE.fpg]\n"
+           "       FolioViewer --help | --version\n"
            "       FolioViewer --print-pdf OUT.pdf [--paper NAME] [--cash-drawer] FILE.fpg\n"
            "  --paper: Letter, Legal, A3, A4, A5, Executive or Tabloid (default: LC_PAPER)\n"
            "  --cash-drawer: send the cash-drawer command of printed pages\n";
@@ -29,6 +37,10 @@ int ParseViewerArgs(const std::vector<std::string>& args, CViewerArgs& out, std:
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             out.help = 1;
+            return 0;
+        }
+        if (a == "--version" || a == "-v") {
+            out.version = 1;
             return 0;
         }
         if (a == "--print-pdf") {
@@ -76,6 +88,34 @@ int ParseViewerArgs(const std::vector<std::string>& args, CViewerArgs& out, std:
         return -1;
     }
     return 0;
+}
+
+int AnswerViewerArgsEarly(int argc, char** argv) {
+    std::vector<std::string> own;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i] ? argv[i] : "";
+        if (a == "--") {
+            own.insert(own.end(), argv + i, argv + argc);
+            break;
+        }
+        const int toolkit = ToolkitOption(a);
+        if (toolkit == 2) ++i;
+        if (!toolkit) own.push_back(a);
+    }
+    CViewerArgs args;
+    std::string err;
+    if (ParseViewerArgs(own, args, err) != 0) {
+        std::fprintf(stderr, "FolioViewer: %s\n%s", err.c_str(), ViewerUsage());
+        return 2;
+    }
+    if (args.help) {
+        std::fputs(ViewerUsage(), stdout);
+    } else if (args.version) {
+        std::printf("FolioViewer %s\n", CHRONOTALLY_VERSION);
+    } else {
+        return -1;
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 bool WantsPrintPdf(int argc, char** argv) {

@@ -76,6 +76,9 @@ int ShowWindow(QApplication& app, const CViewerArgs& args) {
 int RunFolioViewer(int argc, char** argv) {
     SetProgramName("FolioViewer");
     SetProgramTitle("FolioViewer");
+    // Help, version and a wrong line need no display.
+    const int answered = AnswerViewerArgsEarly(argc, argv);
+    if (answered >= 0) return answered;
     // Printing into a PDF needs no display: scripts and tests run it anywhere.
     if (WantsPrintPdf(argc, argv)) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);

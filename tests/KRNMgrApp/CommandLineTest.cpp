@@ -73,6 +73,8 @@ TEST(CommandLine, ReadsOptionsDocumentsAndFaults) {
         EXPECT_EQ(line.error, c.error) << label;
     }
     EXPECT_NE(CommandLineUsage("KRNMgr").find("  --version"), std::string::npos);
+    EXPECT_TRUE(ParseCommandLine({"--tray", "w.krn"}).tray);
+    EXPECT_FALSE(ParseCommandLine({"w.krn"}).tray);
 }
 
 TEST(CommandLine, DocumentsThatCannotBeReadFailTheLine) {

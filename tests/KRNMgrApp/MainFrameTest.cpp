@@ -74,10 +74,11 @@ TEST_F(KRNMgrMainFrame, EveryCommandHasItsTextIdAndKey) {
         {ID_ITEM_COLOR, "Change &Color", ""},
         {ID_ITEM_FONT, "Change &Font", ""},
         {ID_ITEM_RATE, "Change &Rate", ""},
-        {ID_MOVE_UP, "Move up", ""},
-        {ID_MOVE_DOWN, "Move down", ""},
-        {ID_MOVE_TOP, "Move to top", ""},
-        {ID_MOVE_BOTTOM, "Move to bottom", ""},
+        {ID_MOVE_UP, "Move up", "Alt+Up"},  // no mnemonic: a key of its own
+        {ID_MOVE_DOWN, "Move down", "Alt+Down"},
+        {ID_MOVE_TOP, "Move to top", "Alt+Home"},
+        {ID_MOVE_BOTTOM, "Move to bottom", "Alt+End"},
+        {ID_QUICK_SWITCH, "&Quick Switch...\tCtrl+K", "Ctrl+K"},
         {ID_VIEW_TOOLBAR, "&Toolbar", ""},
         {ID_VIEW_STATUS_BAR, "&Status Bar", ""},
         {ID_RANGE_FIRST, "Show Statistics for &Today", ""},
@@ -92,6 +93,14 @@ TEST_F(KRNMgrMainFrame, EveryCommandHasItsTextIdAndKey) {
         EXPECT_EQ(a->text().toStdString(), c.text);
         EXPECT_EQ(a->data().toInt(), c.id);
         EXPECT_EQ(a->shortcut().toString().toStdString(), c.key);
+    }
+    // Every menu command can be reached from the keyboard: a mnemonic or a key.
+    for (QAction* m : Frame().menuBar()->actions()) {
+        for (QAction* a : m->menu()->actions()) {
+            if (a->isSeparator()) continue;
+            EXPECT_TRUE(a->text().contains('&') || !a->shortcut().isEmpty())
+                << a->text().toStdString();
+        }
     }
     QStringList menus;
     for (QAction* a : Frame().menuBar()->actions()) menus << a->text();

@@ -211,7 +211,7 @@ TEST_F(IntervalEditApplyTest, SwitchedAtAPastMoment) {
     clock.Advance(3600);
     CHLXDateTime at = MakeDT(2008, 3, 3, 9, 15);
     EXPECT_EQ(SwitchActiveAt(*model, MakeDT(2008, 3, 3, 8, 0), Item("Work/Email/Inbox/"), error),
-              -1);
+              -2);
     EXPECT_EQ(SwitchActiveAt(*model, at, Item("Work/Email/"), error), -1);  // has sub items
     ASSERT_EQ(SwitchActiveAt(*model, at, Item("Work/Email/Inbox/"), error), 0)
         << static_cast<const char*>(error);

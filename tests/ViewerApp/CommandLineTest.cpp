@@ -1,8 +1,10 @@
 #include "Viewer/App/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,4 +68,34 @@ TEST(CommandLine, ParsesFilesAndPrintPdf) {
     char* afterDash[] = {prog, dash, opt};
     EXPECT_TRUE(WantsPrintPdf(3, withPdf));
     EXPECT_FALSE(WantsPrintPdf(3, afterDash));
+}
+
+// The real program answers these without a display: no DISPLAY, no QT_QPA_PLATFORM.
+TEST(CommandLine, HelpVersionAndAWrongOptionNeedNoDisplay) {
+    CTempHome home;
+    const struct {
+        const char* args;
+        int rc;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"--help", 0, "Usage: FolioViewer [FILE.fpg]\n", ""},
+        {"-platform xcb --version", 0, "FolioViewer 0.", ""},
+        {"--bogus", 2, "", "FolioViewer: Unknown option --bogus\nUsage: FolioViewer"},
+    };
+    for (const auto& c : cases) {
+        const std::string err = home.File("err.txt");
+        const std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
+            "CHRONOTALLY_HOME='" +
+            home.Path() + "' timeout 60 '" FOLIOVIEWER_EXE "' " + c.args + " 2>'" + err + "'";
+        std::string out;
+        EXPECT_EQ(RunCommandOutput(command, out), c.rc) << c.args;
+        EXPECT_EQ(out.find(c.out), 0u) << c.args << "\n" << out;
+        const std::string errText = ReadFileText(err);
+        if (*c.err)
+            EXPECT_EQ(errText.find(c.err), 0u) << c.args << "\n" << errText;
+        else
+            EXPECT_EQ(errText, "") << c.args;
+    }
 }

@@ -29,6 +29,9 @@ std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 // How many times part occurs in text (overlapping ones too).
 int CountOf(const std::string& text, const std::string& part);
+// Runs command with the shell: its standard output in out and its exit code (-1 when it did
+// not exit normally).
+int RunCommandOutput(const std::string& command, std::string& out);
 // Waits up to seconds for the child pid to end: its wait status, or -1 (it is then killed).
 int WaitExit(int pid, int seconds);
 
