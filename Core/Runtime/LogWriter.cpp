@@ -17,6 +17,7 @@
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/LogCapture.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ int WriteLog(const char* category, char* text, int level) {
 }
 
 int LogLine(const char* category, char* text, int level) {
+    if (CaptureLogLine(category, text, level)) return 0;
     int r;
     {
         std::lock_guard<std::mutex> lock(g_log.mutex);
