@@ -14,6 +14,7 @@
 
 #include "Core/DateTime/Clock.h"
 #include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/BackgroundSync.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
@@ -45,9 +46,14 @@ bool IsCommand(const char* category, const char* command) {
     return category && strcasecmp(category, command) == 0;
 }
 
-void FlushLocked() {
+// inBackground: the rationed flush of the lines, done by the background sync thread so that
+// a writer never waits for the disk; the commands sync before they return.
+void FlushLocked(bool inBackground = false) {
     if (g_log.fd < 0) return;
-    fdatasync(g_log.fd);
+    if (inBackground)
+        SyncInBackground(g_log.fd);
+    else
+        fdatasync(g_log.fd);
     g_log.lastFlush = CClock::NowUnix();
     g_log.linesSinceFlush = 0;
     ++g_log.flushCount;
@@ -95,7 +101,7 @@ void WriteLineLocked(const char* category, char* text, int level) {
     }
     if (g_log.flushOnEach || CClock::NowUnix() - g_log.lastFlush > FLUSH_SECONDS ||
         g_log.linesSinceFlush > FLUSH_LINES)
-        FlushLocked();
+        FlushLocked(!g_log.flushOnEach);
 }
 
 int OpenLocked(const char* path, int level) {
