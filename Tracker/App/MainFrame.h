@@ -15,6 +15,7 @@
 #include "Tracker/App/ChartsWindow.h"
 #include "Tracker/App/ExportImportDialogs.h"
 #include "Tracker/App/RecentFileList.h"
+#include "Tracker/App/ReportRunner.h"
 
 class CSummaryReport;
 class CTaskDocument;
@@ -100,6 +101,8 @@ class CMainFrame : public QMainWindow {
     CExportImportChoices exportImportChoices;
     // The charts window once View > Charts has opened it, else null.
     CChartsWindow* Charts() const { return m_charts; }
+    // The summary reports run on a thread of their own; the window stays alive meanwhile.
+    CReportRunner& ReportRunner() { return m_reportRunner; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,6 +133,7 @@ class CMainFrame : public QMainWindow {
 
     CTaskDocument& m_doc;
     CSummaryReport* m_report;
+    CReportRunner m_reportRunner;
     QWidget* m_view = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_progressPane = nullptr;
