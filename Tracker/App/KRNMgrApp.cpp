@@ -30,6 +30,7 @@
 #include "Tracker/App/MainFrame.h"
 #include "Tracker/App/QuitSignals.h"
 #include "Tracker/App/StartupShortcut.h"
+#include "Tracker/App/StartupTiming.h"
 #include "Tracker/App/WindowPos.h"
 #include "Tracker/SummaryReport.h"
 #include "Tracker/TaskDocument.h"
@@ -212,6 +213,7 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
     if (fitted) fit();
     frame->RefreshView();
     LOGTRACE("KRNMgr", 0, "Loaded %d Events", model.events.GetSize());
+    LogStartupWhenPainted(frame->View(), model.events.GetSize());
 
     CTxt error;
     if (ApplyStartupShortcut(IniReadYesNo("KRNMgr", "Startup", 1), error) < 0)
