@@ -114,6 +114,12 @@ class CSummaryRowSource : public CTextRowSource {
             batch->ends.push_back(batch->bytes.size());
             batch->shared.push_back(isShared ? 1 : 0);
         }
+        CBatchSink() {
+            // Sized once: a batch's rows are seldom longer than this on average.
+            batch->bytes.reserve(kBatch * 160);
+            batch->ends.reserve(kBatch);
+            batch->shared.reserve(kBatch);
+        }
         std::unique_ptr<Batch> batch = std::make_unique<Batch>();
     };
 

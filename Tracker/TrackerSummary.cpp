@@ -410,7 +410,7 @@ bool CSummaryLineMaker::Next(CSummaryLineSink& sink) {
     const int date = e->start.GetDate(-2);
     if (date != m_dayKey) {
         m_lines += MakeSummaryBlock(model, m_day, "DAILY SUMMARY", m_dayLabel, sink);
-        m_day.RemoveAll();
+        m_day.RemoveAt(0, m_day.GetSize());  // the slots stay for the next block
         m_dayKey = date;
         DateLabel(date, m_dayLabel);
     }
@@ -418,14 +418,14 @@ bool CSummaryLineMaker::Next(CSummaryLineSink& sink) {
     const int weekNo = e->start.GetJulianWeek(1);
     if (weekNo != m_weekKey) {
         m_lines += MakeSummaryBlock(model, m_week, "WEEKLY SUMMARY", m_weekLabel, sink);
-        m_week.RemoveAll();
+        m_week.RemoveAt(0, m_week.GetSize());  // the slots stay for the next block
         m_weekKey = weekNo;
         DateLabel(e->start.GetWeekStart(1), m_weekLabel);
     }
     m_week.Add(const_cast<CTaskEvent*>(e));
     if (date / 100 != m_monthKey) {
         m_lines += MakeSummaryBlock(model, m_month, "MONTH SUMMARY", m_monthLabel, sink);
-        m_month.RemoveAll();
+        m_month.RemoveAt(0, m_month.GetSize());  // the slots stay for the next block
         m_monthKey = date / 100;
         DateLabel(m_monthKey * 100 + 1, m_monthLabel);
     }
