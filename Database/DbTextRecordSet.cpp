@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "Database/DbError.h"
 #include "Database/DbRecordSet.h"
@@ -42,6 +43,9 @@ CDbTextRecordSet::CDbTextRecordSet() {
 }
 
 void CDbTextRecordSet::Clear() {
+    m_source.reset();
+    m_streamCount = 0;
+    m_first = 0;
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_shared.clear();
@@ -97,8 +101,32 @@ int CDbTextRecordSet::AddRow(const char* text, size_t len, bool shared) {
         if (shared) m_shared.emplace(std::string_view(p, len), p);
     }
     m_rows.push_back(row);
-    CurRow = static_cast<int>(m_rows.size()) - 1;
+    CurRow = m_first + static_cast<int>(m_rows.size()) - 1;
     return CurRow;
+}
+
+void CDbTextRecordSet::Stream(std::unique_ptr<CTextRowSource> source, int count) {
+    m_source = std::move(source);
+    m_streamCount = count;
+}
+
+bool CDbTextRecordSet::Reach(int index) {
+    const int end = m_first + static_cast<int>(m_rows.size());
+    if (index < end) return index >= m_first;
+    if (!m_source || index >= m_streamCount) return false;
+    // The row before the one asked for stays (a summary looks one row back).
+    std::string kept;
+    const bool keep = index - 1 >= m_first && index - 1 < end;
+    if (keep) kept = m_rows[static_cast<size_t>(index - 1 - m_first)];
+    m_rows.clear();
+    m_shared.clear();
+    m_blocks.clear();
+    m_blockFree = 0;
+    m_first = keep ? index - 1 : end;
+    if (keep) AddRow(kept.data(), kept.size(), false);
+    while (m_first + static_cast<int>(m_rows.size()) <= index)
+        if (!m_source->More(*this)) return false;
+    return true;
 }
 
 int CDbTextRecordSet::AddFieldName(const char* name) {
@@ -106,8 +134,8 @@ int CDbTextRecordSet::AddFieldName(const char* name) {
 }
 
 const char* CDbTextRecordSet::GetRow(int index) const {
-    if (index < 0 || index >= GetRowCount()) return nullptr;
-    return m_rows[static_cast<size_t>(index)];
+    if (index < m_first || index >= m_first + static_cast<int>(m_rows.size())) return nullptr;
+    return m_rows[static_cast<size_t>(index - m_first)];
 }
 
 int CDbTextRecordSet::LoadFromRecordSet(CDbRecordSet& rs, CTxt& err) {
@@ -138,6 +166,10 @@ int CDbTextRecordSet::SetPos(int index, CTxt& err) {
         err.Format("Position %d out of Range (0 ... %d)", index, GetRowCount());
         return -1;
     }
+    if (m_source && !Reach(index)) {
+        err.Format("Position %d out of Range (%d ... %d)", index, m_first, GetRowCount());
+        return -1;
+    }
     CurRow = index;
     return index;
 }
@@ -153,7 +185,8 @@ int CDbTextRecordSet::Last() {
 }
 
 int CDbTextRecordSet::Next() {
-    if (CurRow < GetRowCount() - 1) ++CurRow;
+    const int next = CurRow + 1;
+    if (next < GetRowCount() && (!m_source || Reach(next))) CurRow = next;
     return CurRow;
 }
 
@@ -181,7 +214,7 @@ int CDbTextRecordSet::FindFieldIndex(const char* name) const {
 }
 
 int CDbTextRecordSet::GetFieldValue(int column, CTxt& out) const {
-    if (CurRow < 0 || CurRow >= GetRowCount()) {
+    if (CurRow < 0 || CurRow >= GetRowCount() || !GetRow(CurRow)) {
         out.Format("Record %d not found", CurRow);
         return -1;
     }

@@ -4,7 +4,8 @@
 // reports and the tracker's summaries read it.
 //
 // Rows are kept end to end in large blocks (a report may hold millions of them); a row added
-// as shared is stored once however often it recurs.
+// as shared is stored once however often it recurs. A set can also be given its rows by a
+// source a batch at a time as they are read (Stream), so only a batch is held at once.
 
 #include <cstddef>
 #include <memory>
@@ -16,6 +17,22 @@
 #include "Core/Text/TxtArray.h"
 
 class CDbRecordSet;
+class CDbTextRecordSet;
+
+// Makes the rows of a streamed set a batch at a time.
+class CTextRowSource {
+  public:
+    virtual ~CTextRowSource() = default;
+    // Adds the next rows to rows with AddRow; false when none are left.
+    virtual bool More(CDbTextRecordSet& rows) = 0;
+    // true: the rows are made apart from their reader, by Produce on the thread that prepared
+    // them (the one that may use what they come from) while another thread reads them
+    // through More, which then waits for them.
+    virtual bool ProducedApart() const { return false; }
+    // Makes every row, or stops early once Stop was called (from the reading thread).
+    virtual void Produce() {}
+    virtual void Stop() {}
+};
 
 class CDbTextRecordSet {
   public:
@@ -40,7 +57,15 @@ class CDbTextRecordSet {
     int AddRow(const char* text, size_t len, bool shared);
     int AddFieldName(const char* name);
     const char* GetRow(int index) const;  // null outside the rows
-    int GetRowCount() const { return static_cast<int>(m_rows.size()); }
+    int GetRowCount() const {
+        return m_source ? m_streamCount : m_first + static_cast<int>(m_rows.size());
+    }
+    // From now on the rows are count rows made by source as the current row moves forward
+    // (SetPos, Next): the rows before the current one are dropped but for the one just
+    // before it. The rows already added come first. Clear ends it.
+    void Stream(std::unique_ptr<CTextRowSource> source, int count);
+    // The source of a streamed set, else null.
+    CTextRowSource* Source() const { return m_source.get(); }
     int GetFieldCount() const { return FieldNames.GetSize(); }
 
     // Position. SetPos outside 0 .. count - 1: "Position %d out of Range (0 ... %d)" in err, -1.
@@ -65,6 +90,12 @@ class CDbTextRecordSet {
   private:
     // Room for len bytes and a NUL in the blocks.
     char* Allocate(size_t len);
+    // Makes row index held, dropping the earlier rows but one; false when it cannot be made.
+    bool Reach(int index);
+
+    std::unique_ptr<CTextRowSource> m_source;
+    int m_streamCount = 0;
+    int m_first = 0;  // the index of m_rows[0]
 
     std::vector<const char*> m_rows;
     std::vector<std::unique_ptr<char[]>> m_blocks;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <system_error>
+#include <thread>
 
 #include "Core/DateTime/HLXDateTime.h"
 #include "Core/Runtime/Ini.h"
@@ -15,6 +17,7 @@
 #include "Database/DbCond.h"
 #include "Database/DbMgr.h"
 #include "Database/DbRecordSet.h"
+#include "Database/DbTextRecordSet.h"
 #include "Tracker/ChartPage.h"
 #include "Tracker/TrackerModel.h"
 
@@ -135,6 +138,11 @@ int CSummaryReport::RunOnce(const char* reportName, CTxt& err, int addedBuiltIn)
         if (!select) rs.SetTable(mgr->FindTable(table));
         haveRows = true;
     }
+    // The rows, and with them the model's lock of a streamed report, go when the run ends.
+    struct CRowsDone {
+        CDbTextRecordSet& rows;
+        ~CRowsDone() { rows.Clear(); }
+    } rowsDone{mgr->GetTextRecordSet()};
     if (CReportOwner* owner = mgr->GetOwner()) {
         mgr->GetTextRecordSet().ClearAll();
         if (owner->PrepareReportData(mgr, haveRows ? &rs : nullptr, &engine, err, 1) < 0) return -2;
@@ -162,7 +170,26 @@ int CSummaryReport::RunOnce(const char* reportName, CTxt& err, int addedBuiltIn)
     file.Format(CompareNoCase(reportName, kTeamReport, 1) == 0 ? "Reports/TeamSummary_%s.fpg"
                                                                : "Reports/Summary_%s.fpg",
                 static_cast<const char*>(stamp));
-    if (engine.Run(array ? nullptr : &rs, file, 0, err, 1) < 0) return -3;
+    CTextRowSource* source = array ? mgr->GetTextRecordSet().Source() : nullptr;
+    int rc = 0;
+    if (source && source->ProducedApart()) {
+        // The rows are made here, where the model is held, while the engine writes them out
+        // on a thread of its own.
+        try {
+            std::thread writer([&]() {
+                rc = engine.Run(nullptr, file, 0, err, 1);
+                source->Stop();
+            });
+            source->Produce();
+            writer.join();
+        } catch (const std::system_error& e) {
+            err.Format("Cannot start the report's writer (%s)", e.what());
+            return -3;
+        }
+    } else {
+        rc = engine.Run(array ? nullptr : &rs, file, 0, err, 1);
+    }
+    if (rc < 0) return -3;
     if (ChartPageWanted() && AddChartPage(file, err) < 0) return -3;
     lastPageFile = file;
     StartViewer(file);

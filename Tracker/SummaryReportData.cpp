@@ -1,9 +1,14 @@
 // CSummaryReport: the built-in definition and the owner's answers - report variables and the
 // text rows of the summary report.
 
+#include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Core/DateTime/HLXDateTime.h"
 #include "Core/Text/TxtArray.h"
@@ -26,23 +31,105 @@ std::string ParameterField(const char* parameter, int n) {
     return buf;
 }
 
-// Summary lines as text rows of one field each.
-class CRowSink : public CSummaryLineSink {
+// Counts the lines without making them.
+class CCountSink : public CSummaryLineSink {
   public:
-    explicit CRowSink(CDbTextRecordSet& rows) : m_rows(rows) {}
-    void Line(const char* text, size_t len, bool shared) override {
-        // A tab inside the line would split it.
-        m_row.assign(text, len);
-        if (memchr(text, '\t', len))
-            for (char& c : m_row)
-                if (c == '\t') c = ' ';
-        m_row += '\t';
-        m_rows.AddRow(m_row.data(), m_row.size(), shared);
+    void Line(const char*, size_t, bool) override { ++count; }
+    bool CountOnly() const override { return true; }
+    long long count = 0;
+};
+
+// The report's rows, made a batch ahead of the engine that writes them: Produce runs on the
+// thread that prepared the report, which holds the model (and keeps the events as they are)
+// until the rows are done, while the engine reads them on a thread of its own. At most
+// kAhead batches wait, so the rows of a long history are never all held.
+class CSummaryRowSource : public CTextRowSource {
+  public:
+    CSummaryRowSource(CTrackerModel& model, std::unique_ptr<SPtrArray> events,
+                      std::unique_lock<std::recursive_mutex> guard)
+        : m_guard(std::move(guard)), m_events(std::move(events)), m_maker(model, *m_events) {}
+
+    bool ProducedApart() const override { return true; }
+
+    void Produce() override {
+        bool more = true;
+        while (more) {
+            CBatchSink sink;
+            while (more && sink.batch->ends.size() < kBatch) more = m_maker.Next(sink);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_space.wait(lock, [this] { return m_stop || m_ready.size() < kAhead; });
+            if (m_stop) break;
+            m_ready.push_back(std::move(sink.batch));
+            m_filled.notify_one();
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+        m_filled.notify_all();
+    }
+
+    void Stop() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_space.notify_all();
+    }
+
+    bool More(CDbTextRecordSet& rows) override {
+        std::unique_ptr<Batch> b;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_filled.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+            if (m_ready.empty()) return false;
+            b = std::move(m_ready.front());
+            m_ready.pop_front();
+            m_space.notify_one();
+        }
+        size_t begin = 0;
+        for (size_t i = 0; i < b->ends.size(); ++i) {
+            rows.AddRow(b->bytes.data() + begin, b->ends[i] - begin, b->shared[i] != 0);
+            begin = b->ends[i];
+        }
+        return !b->ends.empty();
     }
 
   private:
-    CDbTextRecordSet& m_rows;
-    std::string m_row;
+    static constexpr size_t kBatch = 1 << 14;
+    static constexpr size_t kAhead = 4;
+
+    // Rows end to end, each with its TAB, as the text record set takes them.
+    struct Batch {
+        std::string bytes;
+        std::vector<size_t> ends;
+        std::vector<char> shared;
+    };
+    class CBatchSink : public CSummaryLineSink {
+      public:
+        void Line(const char* text, size_t len, bool isShared) override {
+            const size_t at = batch->bytes.size();
+            batch->bytes.append(text, len);
+            // A tab inside the line would split it.
+            if (memchr(text, '\t', len))
+                for (size_t i = at; i < batch->bytes.size(); ++i)
+                    if (batch->bytes[i] == '\t') batch->bytes[i] = ' ';
+            batch->bytes += '\t';
+            batch->ends.push_back(batch->bytes.size());
+            batch->shared.push_back(isShared ? 1 : 0);
+        }
+        CBatchSink() {
+            // Sized once: a batch's rows are seldom longer than this on average.
+            batch->bytes.reserve(kBatch * 160);
+            batch->ends.reserve(kBatch);
+            batch->shared.reserve(kBatch);
+        }
+        std::unique_ptr<Batch> batch = std::make_unique<Batch>();
+    };
+
+    std::unique_lock<std::recursive_mutex> m_guard;
+    std::unique_ptr<SPtrArray> m_events;
+    CSummaryLineMaker m_maker;
+    std::mutex m_mutex;
+    std::condition_variable m_space, m_filled;
+    std::deque<std::unique_ptr<Batch>> m_ready;
+    bool m_stop = false, m_finished = false;
 };
 
 // A date of the parameter text, when one is given and can be read.
@@ -134,22 +221,33 @@ int CSummaryReport::PrepareReportData(CDbMgr* mgr, CDbRecordSet*, CReportEngine*
     const bool hasStart = ReadDate(from, start);
     const bool hasEnd = ReadDate(to, end);
 
-    SPtrArray sorted, kept;
-    m_model.SortedEventsCopy(sorted);
-    SPtrArray* events = &sorted;
+    // The events of the range in time order (filtered in place: no second list).
+    auto events = std::make_unique<SPtrArray>();
+    m_model.SortedEventsCopy(*events);
     if (hasStart || hasEnd) {
-        for (int i = 0; i < sorted.GetSize(); ++i) {
-            const CTaskEvent* e = static_cast<const CTaskEvent*>(sorted[i]);
+        int kept = 0;
+        for (int i = 0; i < events->GetSize(); ++i) {
+            const CTaskEvent* e = static_cast<const CTaskEvent*>((*events)[i]);
             if (hasStart && e->start.Compare(&start, 6) < 0) continue;
             if (hasEnd && e->start.Compare(&end, 6) > 0) continue;
-            kept.Add(sorted[i]);
+            events->SetAt(kept++, (*events)[i]);
         }
-        sorted.RemoveAll();
-        events = &kept;
+        events->RemoveAt(kept, events->GetSize() - kept);
+        if (kept == 0) events->RemoveAll();
     }
-    // The lines go straight into the rows.
-    CRowSink sink(rows);
-    MakeSummaryLines(m_model, *events, sink);
-    rows.CurRow = rows.GetRowCount() > 0 ? 0 : -1;
+    // The lines are counted first (the engine shows row i of n), then made a batch at a
+    // time as the engine reads them, so a long history's rows are never all held.
+    CCountSink counter;
+    MakeSummaryLines(m_model, *events, counter);
+    if (counter.count > INT_MAX) {
+        err = "Too many lines for one report";
+        return -1;
+    }
+    const int count = static_cast<int>(counter.count);
+    if (count > 0)
+        rows.Stream(
+            std::make_unique<CSummaryRowSource>(m_model, std::move(events), std::move(guard)),
+            count);
+    rows.CurRow = -1;
     return rows.GetRowCount();
 }

@@ -4,7 +4,8 @@
 // worker threads read into events, while the calling thread reads the blocks ahead and adds
 // the events of the chunks done to the list (reading waiting chunks itself while it waits).
 // Events are added in file order, and skipped lines logged in line order, exactly as a
-// line-by-line read would.
+// line-by-line read would. What the date parser logs while a thread reads a chunk is held
+// with the chunk and logged in line order too, at most kMaxLogged lines of it.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,13 +23,15 @@
 #include <vector>
 
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/LogCapture.h"
 #include "Tracker/EventLineParse.h"
 #include "Tracker/HistorySideFile.h"
 #include "Tracker/TrackerModel.h"
 
 namespace {
 
-// Skipped lines logged one by one; a damaged file is then summed up in one line.
+// Skipped lines, and the parser's traces, logged one by one; a damaged file is then summed
+// up in one line each.
 constexpr int kMaxLogged = 100;
 // Bytes read at a time, and blocks held: the one being filled and those whose lines are
 // still being read.
@@ -62,7 +65,9 @@ struct Chunk {
     bool firstIsHeader = false;
     bool done = false;  // read (guarded by the queue's mutex)
     std::vector<CTaskEvent*> events;
-    std::vector<int> skipped;  // line numbers within the chunk, from 0
+    std::vector<int> skipped;              // line numbers within the chunk, from 0
+    std::vector<CCapturedLogLine> traces;  // what reading the lines logged
+    std::vector<int> traceLines;           // the line number of each trace
     int lines = 0;
 };
 
@@ -71,6 +76,7 @@ void ReadChunk(Chunk& c, CTrackerModel* model, CEventLineReader& reader) {
     // Without NUL and Ctrl-Z (the usual case) every line ends at an LF.
     const bool lfOnly = !std::memchr(c.begin, '\0', size) && !std::memchr(c.begin, 26, size);
     c.events.reserve(size / 64 + 1);
+    CLogCapture capture(c.traces);
     const char* p = c.begin;
     while (p < c.end) {
         const char* e =
@@ -83,7 +89,9 @@ void ReadChunk(Chunk& c, CTrackerModel* model, CEventLineReader& reader) {
         if (index == 0 && c.firstIsHeader) continue;
         CTaskEvent* event = new CTaskEvent;
         event->model = model;
-        if (!reader.Read(line, static_cast<size_t>(e - line), *event)) {
+        const bool read = reader.Read(line, static_cast<size_t>(e - line), *event);
+        c.traceLines.resize(c.traces.size(), index);
+        if (!read) {
             // A line cut short by a crash or a full disk, or edited by hand: skip it.
             delete event;
             c.skipped.push_back(index);
@@ -293,14 +301,28 @@ int CTrackerModel::LoadEvents(CTxt& error) {
     CChunkQueue queue(threads, this);
     std::unique_ptr<CEventLineReader> reader(new CEventLineReader);
 
-    int lines = 0, skipped = 0;
+    int lines = 0, skipped = 0, traced = 0;
     bool failed = false;
-    // Adds a block's events to the list and logs its skipped lines.
+    // Adds a block's events to the list and logs its traces and skipped lines in line order
+    // (a line's traces before its skip).
     auto take = [&](Chunk& c) {
-        for (int index : c.skipped)
+        size_t t = 0;
+        auto logTracesUpTo = [&](int index) {
+            for (; t < c.traces.size() && c.traceLines[t] <= index; ++t) {
+                if (++traced > kMaxLogged) continue;
+                const CCapturedLogLine& trace = c.traces[t];
+                LOGTRACE(trace.category.c_str(), trace.level, "%s", trace.text.c_str());
+            }
+        };
+        for (int index : c.skipped) {
+            logTracesUpTo(index);
             if (++skipped <= kMaxLogged)
                 LOGTRACE("KRNMgr", 1, "Skipped unreadable line %d of %s", lines + index + 1,
                          static_cast<const char*>(path));
+        }
+        logTracesUpTo(c.lines);
+        c.traces = std::vector<CCapturedLogLine>();
+        c.traceLines = std::vector<int>();
         lines += c.lines;
         for (CTaskEvent* e : c.events) {
             if (failed || events.Add(e) < 0) {
@@ -347,5 +369,8 @@ int CTrackerModel::LoadEvents(CTxt& error) {
     if (skipped)
         LOGTRACE("KRNMgr", 1, "Skipped %d unreadable lines of %s", skipped,
                  static_cast<const char*>(path));
+    if (traced)
+        LOGTRACE("KRNMgr", 1, "%d date traces while reading %s, the first %d logged", traced,
+                 static_cast<const char*>(path), std::min(traced, kMaxLogged));
     return lines;
 }

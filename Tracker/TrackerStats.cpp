@@ -213,7 +213,62 @@ int CTrackerModel::SortedEventsCopy(SPtrArray& out) {
         if (x->level != y->level) return x->level > y->level;  // the more specific first
         return EventTimeKey(x->end) < EventTimeKey(y->end);
     };
-    // Stable, so events alike in all three keep their list order.
-    std::stable_sort(out.GetData(), out.GetData() + out.GetSize(), before);
-    return out.GetSize();
+    // Stable, so events alike in all three keep their list order. A history is in time order
+    // but for a few events (every Logout): those are set apart, sorted and merged back, ties
+    // going by list position as in a stable sort. Many out of order: the plain sort.
+    void** data = out.GetData();
+    const int n = out.GetSize();
+    std::vector<std::pair<void*, int>> apart;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (kept > 0 && before(data[i], data[kept - 1])) {
+            apart.emplace_back(data[i], i);
+            if (apart.size() > static_cast<size_t>(n / 8 + 64)) break;
+        } else {
+            data[kept++] = data[i];
+        }
+    }
+    if (apart.size() > static_cast<size_t>(n / 8 + 64)) {
+        if (out.Copy(events) < 0) return -1;
+        std::stable_sort(out.GetData(), out.GetData() + n, before);
+        return n;
+    }
+    std::vector<int> positions;  // ascending
+    positions.reserve(apart.size());
+    for (const auto& a : apart) positions.push_back(a.second);
+    std::stable_sort(apart.begin(), apart.end(),
+                     [&before](const auto& x, const auto& y) { return before(x.first, y.first); });
+    // Merged from the back; orig is the list position of data[i], the last kept event not yet
+    // placed.
+    int i = kept - 1, j = static_cast<int>(apart.size()) - 1;
+    int orig = n - 1, p = static_cast<int>(positions.size()) - 1;
+    auto skipApart = [&]() {
+        while (p >= 0 && positions[static_cast<size_t>(p)] > orig) --p;
+        while (p >= 0 && positions[static_cast<size_t>(p)] == orig) {
+            --orig;
+            --p;
+        }
+    };
+    skipApart();
+    for (int w = n - 1; j >= 0; --w) {
+        void* other = apart[static_cast<size_t>(j)].first;
+        bool keptLast;
+        if (i < 0)
+            keptLast = false;
+        else if (before(other, data[i]))
+            keptLast = true;
+        else if (before(data[i], other))
+            keptLast = false;
+        else
+            keptLast = orig > apart[static_cast<size_t>(j)].second;
+        if (keptLast) {
+            data[w] = data[i--];
+            --orig;
+            skipApart();
+        } else {
+            data[w] = other;
+            --j;
+        }
+    }
+    return n;
 }

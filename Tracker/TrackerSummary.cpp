@@ -304,6 +304,11 @@ int MakeSummaryBlock(CTrackerModel& model, SPtrArray& list, const char* title, c
             line = static_cast<const char*>(levelName);
             put(true);
         }
+        if (sink.CountOnly()) {
+            sink.Line(nullptr, 0, true);
+            ++lines;
+            continue;
+        }
         // "%-19.19s %-19.19s %8.8s  %s%s": nothing, the count, the time, the charge, the item.
         line.clear();
         if (o.user) line.append(16, ' ');
@@ -362,85 +367,100 @@ int CTrackerModel::SummaryBlock(SPtrArray& list, const char* title, const char* 
     return out.GetSize();
 }
 
-int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLineSink& sink) {
-    const int n = sortedEvents.GetSize();
-    if (n < 1) return 0;
-    const CReportOptions& o = model.reportOptions;
-    const std::string dashes(static_cast<size_t>(model.SummaryWidth()), '-');
-    std::string header;  // the same every time: made once
-    // The event lines after each block of totals start with the header again.
-    bool headerPending = true;
-    auto block = [&](SPtrArray& list, const char* title, const char* label) {
-        headerPending = true;
-        return MakeSummaryBlock(model, list, title, label, sink);
-    };
-
-    int lines = 0;
-    SPtrArray day, week, month;
-    CTxt dayLabel, weekLabel, monthLabel;
-    std::string line;
-    const CTaskEvent* first = static_cast<const CTaskEvent*>(sortedEvents[0]);
-    int dayKey = first->start.GetDate(-2);
-    int weekKey = first->start.GetJulianWeek(1);
-    int monthKey = dayKey / 100;
-    DateLabel(dayKey, dayLabel);
-    DateLabel(first->start.GetWeekStart(1), weekLabel);
-    DateLabel(monthKey * 100 + 1, monthLabel);
-
-    for (int i = 0; i < n; ++i) {
-        const CTaskEvent* e = static_cast<const CTaskEvent*>(sortedEvents[i]);
-        const int date = e->start.GetDate(-2);
-        if (date != dayKey) {
-            lines += block(day, "DAILY SUMMARY", dayLabel);
-            day.RemoveAll();
-            dayKey = date;
-            DateLabel(date, dayLabel);
-        }
-        day.Add(const_cast<CTaskEvent*>(e));
-        const int weekNo = e->start.GetJulianWeek(1);
-        if (weekNo != weekKey) {
-            lines += block(week, "WEEKLY SUMMARY", weekLabel);
-            week.RemoveAll();
-            weekKey = weekNo;
-            DateLabel(e->start.GetWeekStart(1), weekLabel);
-        }
-        week.Add(const_cast<CTaskEvent*>(e));
-        if (date / 100 != monthKey) {
-            lines += block(month, "MONTH SUMMARY", monthLabel);
-            month.RemoveAll();
-            monthKey = date / 100;
-            DateLabel(monthKey * 100 + 1, monthLabel);
-        }
-        month.Add(const_cast<CTaskEvent*>(e));
-
-        if (e->level < 0 && !o.loginLogout) continue;
-        if (headerPending) {
-            headerPending = false;
-            if (header.empty())
-                AppendSummaryHeader(header, model.pathLength, o.user, o.category, o.charges != 0);
-            sink.Line(header.c_str(), header.size(), true);
-            sink.Line(dashes.c_str(), dashes.size(), true);
-            lines += 2;
-        }
-        std::string charge;  // short: no allocation
-        const char* chargeText = nullptr;
-        if (o.charges && e->level >= 0) {
-            const float c = EventCharge(e);
-            if (c > 0)
-                AppendMoney(charge, c);
-            else
-                charge = kBlanks9;
-            chargeText = charge.c_str();
-        }
-        line.clear();
-        AppendSummaryEvent(line, e, model.pathLength, o.user, o.category, chargeText);
-        sink.Line(line.c_str(), line.size(), false);
-        ++lines;
+CSummaryLineMaker::CSummaryLineMaker(CTrackerModel& model, SPtrArray& sortedEvents)
+    : m_model(model), m_events(sortedEvents) {
+    if (m_events.GetSize() < 1) {
+        m_done = true;
+        return;
     }
-    lines += block(day, "DAILY SUMMARY", dayLabel);
-    lines += block(week, "WEEKLY SUMMARY", weekLabel);
-    lines += block(month, "MONTH SUMMARY", monthLabel);
-    return lines;
+    m_dashes.assign(static_cast<size_t>(model.SummaryWidth()), '-');
+    const CTaskEvent* first = static_cast<const CTaskEvent*>(m_events[0]);
+    m_dayKey = first->start.GetDate(-2);
+    m_weekKey = first->start.GetJulianWeek(1);
+    m_monthKey = m_dayKey / 100;
+    DateLabel(m_dayKey, m_dayLabel);
+    DateLabel(first->start.GetWeekStart(1), m_weekLabel);
+    DateLabel(m_monthKey * 100 + 1, m_monthLabel);
+}
+
+int CSummaryLineMaker::Block(SPtrArray& list, const char* title, const char* label,
+                             CSummaryLineSink& sink) {
+    // The event lines after each block of totals start with the header again.
+    m_headerPending = true;
+    return MakeSummaryBlock(m_model, list, title, label, sink);
+}
+
+bool CSummaryLineMaker::Next(CSummaryLineSink& sink) {
+    if (m_done) return false;
+    CTrackerModel& model = m_model;
+    if (m_next >= m_events.GetSize()) {
+        m_lines += Block(m_day, "DAILY SUMMARY", m_dayLabel, sink);
+        m_lines += Block(m_week, "WEEKLY SUMMARY", m_weekLabel, sink);
+        m_lines += Block(m_month, "MONTH SUMMARY", m_monthLabel, sink);
+        m_done = true;
+        return false;
+    }
+    const CReportOptions& o = model.reportOptions;
+    const CTaskEvent* e = static_cast<const CTaskEvent*>(m_events[m_next++]);
+    const int date = e->start.GetDate(-2);
+    if (date != m_dayKey) {
+        m_lines += Block(m_day, "DAILY SUMMARY", m_dayLabel, sink);
+        m_day.RemoveAt(0, m_day.GetSize());  // the slots stay for the next block
+        m_dayKey = date;
+        DateLabel(date, m_dayLabel);
+    }
+    m_day.Add(const_cast<CTaskEvent*>(e));
+    const int weekNo = e->start.GetJulianWeek(1);
+    if (weekNo != m_weekKey) {
+        m_lines += Block(m_week, "WEEKLY SUMMARY", m_weekLabel, sink);
+        m_week.RemoveAt(0, m_week.GetSize());  // the slots stay for the next block
+        m_weekKey = weekNo;
+        DateLabel(e->start.GetWeekStart(1), m_weekLabel);
+    }
+    m_week.Add(const_cast<CTaskEvent*>(e));
+    if (date / 100 != m_monthKey) {
+        m_lines += Block(m_month, "MONTH SUMMARY", m_monthLabel, sink);
+        m_month.RemoveAt(0, m_month.GetSize());  // the slots stay for the next block
+        m_monthKey = date / 100;
+        DateLabel(m_monthKey * 100 + 1, m_monthLabel);
+    }
+    m_month.Add(const_cast<CTaskEvent*>(e));
+
+    if (e->level < 0 && !o.loginLogout) return true;
+    if (m_headerPending) {
+        m_headerPending = false;
+        if (m_header.empty())
+            AppendSummaryHeader(m_header, model.pathLength, o.user, o.category, o.charges != 0);
+        sink.Line(m_header.c_str(), m_header.size(), true);
+        sink.Line(m_dashes.c_str(), m_dashes.size(), true);
+        m_lines += 2;
+    }
+    ++m_lines;
+    if (sink.CountOnly()) {
+        sink.Line(nullptr, 0, false);
+        return true;
+    }
+    const char* chargeText = nullptr;
+    if (o.charges && e->level >= 0) {
+        m_charge.clear();
+        const float c = EventCharge(e);
+        if (c > 0)
+            AppendMoney(m_charge, c);
+        else
+            m_charge = kBlanks9;
+        chargeText = m_charge.c_str();
+    }
+    m_line.clear();
+    AppendSummaryEvent(m_line, e, model.pathLength, o.user, o.category, chargeText);
+    sink.Line(m_line.c_str(), m_line.size(), false);
+    return true;
+}
+
+int MakeSummaryLines(CTrackerModel& model, SPtrArray& sortedEvents, CSummaryLineSink& sink) {
+    CSummaryLineMaker maker(model, sortedEvents);
+    while (maker.Next(sink)) {
+    }
+    return maker.Lines();
 }
 
 int CTrackerModel::BuildSummaryLines(SPtrArray& sortedEvents, CTxtArray& out) {

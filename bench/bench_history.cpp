@@ -1,13 +1,17 @@
 // Opening a document with a long history: LoadEvents of a generated history of 1,000,000
-// events (about 106 MB) and the statistics of the stored range; then every range change and
-// the tooltip list on the loaded events. The peak memory of the process is reported too.
+// events (about 106 MB) or 10,000,000 and the statistics of the stored range; then every range
+// change and the tooltip list on the loaded events. The first open of the process is reported
+// apart from the later (warm) ones; the peak memory of the process is reported too.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "Core/DateTime/Clock.h"
@@ -19,17 +23,15 @@
 
 namespace {
 
-constexpr int kEvents = 1000000;
-
 struct Fixture {
     std::string home, history;
     CTrackerModel* model = nullptr;
     long long fileSize = 0;
 
-    Fixture() {
+    explicit Fixture(int events) {
         setenv("TZ", "UTC", 1);
         tzset();
-        history = benchdata::EnsureHistory(kEvents);
+        history = benchdata::EnsureHistory(events);
         fileSize = static_cast<long long>(std::filesystem::file_size(history));
         char tmpl[] = "/tmp/chronotally-bench-XXXXXX";
         home = mkdtemp(tmpl);
@@ -63,7 +65,7 @@ struct Fixture {
     }
 };
 
-Fixture* g_fixture = nullptr;
+std::map<int, std::unique_ptr<Fixture>> g_fixtures;
 
 // CPU seconds of all the process's threads so far: with the wall time it shows how much of
 // the work ran in parallel, and it varies less than the wall time on a busy machine.
@@ -71,29 +73,48 @@ double ProcessCpu() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;  // all threads on Linux
 }
 
-Fixture& Get() {
-    if (!g_fixture) g_fixture = new Fixture;
-    return *g_fixture;
+Fixture& Get(int events = 1000000) {
+    std::unique_ptr<Fixture>& f = g_fixtures[events];
+    if (!f) f = std::make_unique<Fixture>(events);
+    return *f;
+}
+
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 // What opening the document does with the history: load it into a new model, compute the
-// stored range. Making and ending the model is not timed.
+// stored range. Making and ending the model is not timed. The first iteration is the first
+// open of the process (nothing warm yet): it is reported apart (first_*), and the later ones
+// as warm_open_ms.
 void BM_OpenDocument(benchmark::State& state) {
-    Fixture& f = Get();
+    Fixture& f = Get(static_cast<int>(state.range(0)));
     CTxt err;
-    double cpu = 0;
+    double cpu = 0, warm = 0;
+    long long n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.NewModel();
         state.ResumeTiming();
         const double before = ProcessCpu();
+        const auto t0 = std::chrono::steady_clock::now();
         if (f.model->LoadEvents(err) < 0) {
             state.SkipWithError(static_cast<const char*>(err));
             break;
         }
+        const auto t1 = std::chrono::steady_clock::now();
         f.model->SetRangeAndCompute(CTrackerModel::RANGE_CURRENT, nullptr, nullptr);
+        const auto t2 = std::chrono::steady_clock::now();
         cpu += ProcessCpu() - before;
+        if (n++ == 0) {
+            state.counters["first_load_ms"] = Ms(t1 - t0);
+            state.counters["first_range_ms"] = Ms(t2 - t1);
+            state.counters["first_open_ms"] = Ms(t2 - t0);
+        } else {
+            warm += Ms(t2 - t0);
+        }
     }
+    if (n > 1) state.counters["warm_open_ms"] = warm / static_cast<double>(n - 1);
     state.counters["cpu_ms_all_threads"] =
         benchmark::Counter(cpu * 1e3 / static_cast<double>(state.iterations()));
     state.counters["events"] = f.model->events.GetSize();
@@ -101,6 +122,13 @@ void BM_OpenDocument(benchmark::State& state) {
     state.counters["peak_rss_bytes"] = static_cast<double>(benchdata::PeakRss());
     state.SetBytesProcessed(state.iterations() * f.fileSize);
 }
+// First, so that its first iteration is the process's first open.
+BENCHMARK(BM_OpenDocument)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(4);
 
 // The two parts of it.
 void BM_LoadEvents(benchmark::State& state) {
@@ -133,19 +161,18 @@ void BM_FirstRange(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstRange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void EnsureLoaded() {
-    Fixture& f = Get();
-    if (f.model->events.GetSize() > 0) return;
-    CTxt err;
-    f.model->LoadEvents(err);
+CTrackerModel& Loaded(int events) {
+    Fixture& f = Get(events);
+    if (f.model->events.GetSize() == 0) {
+        CTxt err;
+        f.model->LoadEvents(err);
+    }
+    return *f.model;
 }
 
 // Each of the fifteen ranges (the custom one over the last quarter) on the loaded events.
 void BM_SetRange(benchmark::State& state) {
-    EnsureLoaded();
-    CTrackerModel& model = *Get().model;
+    CTrackerModel& model = Loaded(static_cast<int>(state.range(1)));
     const int range = static_cast<int>(state.range(0));
     CHLXDateTime from, to;
     from.SetDT(20071201u, 0u);
@@ -162,18 +189,19 @@ void BM_SetRange(benchmark::State& state) {
             model.SetRangeAndCompute(range, custom ? &from : nullptr, custom ? &to : nullptr));
     }
 }
-BENCHMARK(BM_SetRange)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetRange)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {1000000, 10000000}})
+    ->Unit(benchmark::kMillisecond);
 
 // The tooltip of a category over all data: about 100,000 matching events, a few listed.
 void BM_Tooltip(benchmark::State& state) {
-    EnsureLoaded();
-    CTrackerModel& model = *Get().model;
+    CTrackerModel& model = Loaded(static_cast<int>(state.range(0)));
     model.SetRangeAndCompute(CTrackerModel::RANGE_ALL_DATA, nullptr, nullptr);
     CTaskItem* item = model.FindItemByPath(0, "Cat3/");
     CTxt out;
     for (auto _ : state) benchmark::DoNotOptimize(model.GetEventList(item, out, 1));
 }
-BENCHMARK(BM_Tooltip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tooltip)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -183,6 +211,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete g_fixture;
+    g_fixtures.clear();
     return 0;
 }

@@ -1,6 +1,8 @@
-// The summary report over 100,000 events: preparing the text rows (sorting, range filter,
-// summary lines with daily, weekly and monthly blocks), the engine's run over them and the
-// written page file, in a temporary home folder with a fixed clock.
+// The summary report over 100,000, 1,000,000 and 10,000,000 events: preparing the text rows
+// (sorting, range filter, summary lines with daily, weekly and monthly blocks), the engine's
+// run over them and the written page file, in a temporary home folder with a fixed clock.
+// The peak memory of each run is measured from the events in memory before it (the peak of
+// the process is reset first), so the report's own share shows.
 
 #include <benchmark/benchmark.h>
 #include <stdio.h>
@@ -66,6 +68,14 @@ const Leaf kLeaves[] = {{"Work", "Work/Project1/", 1, 0.0f},
                         {"Consulting", "Consulting/ClientA/", 1, 60.0f},
                         {"Consulting", "Consulting/ClientB/", 1, 60.0f}};
 
+// Starts the process's peak resident memory afresh from what it holds now.
+void ResetPeakRss() {
+    if (FILE* f = fopen("/proc/self/clear_refs", "w")) {
+        fputs("5", f);
+        fclose(f);
+    }
+}
+
 // Resident memory of the process now, in bytes.
 long long CurrentRss() {
     FILE* f = fopen("/proc/self/status", "r");
@@ -78,17 +88,20 @@ long long CurrentRss() {
     return kb * 1024;
 }
 
-// Events of 19:59 minutes, 25 a day from 08:00, over as many days as it takes.
+// Events of 19:59 minutes, 25 a day from 08:00, over as many days as it takes; above a
+// million, 250 a day of 3:49 minutes (the years would run out).
 void AddEvents(CTrackerModel& model, int count) {
     CHLXDateTime first;
     first.SetDT(20000103u, 0u);
     const int firstDay = first.GetJulian();
+    const int perDay = count > 1000000 ? 250 : 25;
+    const int slotSeconds = count > 1000000 ? 230 : 1200;
     for (int i = 0; i < count; ++i) {
         const Leaf& leaf = kLeaves[i % 5];
         CHLXDateTime day;
-        day.SetDTJul(firstDay + i / 25);
+        day.SetDTJul(firstDay + i / perDay);
         const unsigned date = static_cast<unsigned>(day.GetDate());
-        const int slot = i % 25;
+        const int from = 8 * 3600 + (i % perDay) * slotSeconds, to = from + slotSeconds - 1;
         CTaskEvent* e = new CTaskEvent;
         e->userId = "user1";
         e->category = leaf.category;
@@ -96,10 +109,10 @@ void AddEvents(CTrackerModel& model, int count) {
         e->level = leaf.level;
         e->rate = leaf.rate;
         e->start.SetDT(date, static_cast<unsigned>(
-                                 CHLXDateTime::GetTimeHMS(8 + slot / 3, (slot % 3) * 20, 0)));
+                                 CHLXDateTime::GetTimeHMS(from / 3600, from / 60 % 60, from % 60)));
         e->end.SetDT(date, static_cast<unsigned>(
-                               CHLXDateTime::GetTimeHMS(8 + slot / 3, (slot % 3) * 20 + 19, 59)));
-        e->durationSeconds = 1199;
+                               CHLXDateTime::GetTimeHMS(to / 3600, to / 60 % 60, to % 60)));
+        e->durationSeconds = slotSeconds - 1;
         e->model = &model;
         model.events.Add(e);
     }
@@ -121,6 +134,7 @@ void BM_SummaryReport(benchmark::State& state) {
         AddEvents(model, static_cast<int>(state.range(0)));
         // What the model holds before any report: the part of the peak that is not the report's.
         state.counters["rss_events_bytes"] = static_cast<double>(CurrentRss());
+        ResetPeakRss();
         model.reportParameter = "1|1|1|1|1|1|1|12|||";
 
         CDbMgr db;
@@ -149,9 +163,10 @@ void BM_SummaryReport(benchmark::State& state) {
     CClock::UseSystem();
 }
 BENCHMARK(BM_SummaryReport)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-// A million events, once (the peak memory of the process is that of this run).
+// A million and ten million events, once each (the peak memory is that of the run).
 BENCHMARK(BM_SummaryReport)
     ->Arg(1000000)
+    ->Arg(10000000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -14,9 +14,11 @@
 
 #include "Core/DateTime/Clock.h"
 #include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/BackgroundSync.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Ini.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/LogCapture.h"
 
 namespace {
 
@@ -44,9 +46,14 @@ bool IsCommand(const char* category, const char* command) {
     return category && strcasecmp(category, command) == 0;
 }
 
-void FlushLocked() {
+// inBackground: the rationed flush of the lines, done by the background sync thread so that
+// a writer never waits for the disk; the commands sync before they return.
+void FlushLocked(bool inBackground = false) {
     if (g_log.fd < 0) return;
-    fdatasync(g_log.fd);
+    if (inBackground)
+        SyncInBackground(g_log.fd);
+    else
+        fdatasync(g_log.fd);
     g_log.lastFlush = CClock::NowUnix();
     g_log.linesSinceFlush = 0;
     ++g_log.flushCount;
@@ -95,7 +102,7 @@ void WriteLineLocked(const char* category, char* text, int level) {
     }
     if (g_log.flushOnEach || CClock::NowUnix() - g_log.lastFlush > FLUSH_SECONDS ||
         g_log.linesSinceFlush > FLUSH_LINES)
-        FlushLocked();
+        FlushLocked(!g_log.flushOnEach);
 }
 
 int OpenLocked(const char* path, int level) {
@@ -170,6 +177,7 @@ int WriteLog(const char* category, char* text, int level) {
 }
 
 int LogLine(const char* category, char* text, int level) {
+    if (CaptureLogLine(category, text, level)) return 0;
     int r;
     {
         std::lock_guard<std::mutex> lock(g_log.mutex);

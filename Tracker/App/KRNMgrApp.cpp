@@ -21,6 +21,7 @@
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
 #include "Platform/Net/HttpClient.h"
+#include "Platform/Qt/GuiThread.h"
 #include "Tracker/App/AppIcon.h"
 #include "Tracker/App/CommandLine.h"
 #include "Tracker/App/DesktopSession.h"
@@ -31,6 +32,7 @@
 #include "Tracker/App/MainFrame.h"
 #include "Tracker/App/QuitSignals.h"
 #include "Tracker/App/StartupShortcut.h"
+#include "Tracker/App/StartupTiming.h"
 #include "Tracker/App/WindowPos.h"
 #include "Tracker/SummaryReport.h"
 #include "Tracker/TaskDocument.h"
@@ -67,9 +69,13 @@ class CAppReportOwner : public CSummaryReport {
     }
 
   private:
+    // The report runs on a thread of its own: the text goes to the window on the GUI thread.
     void ShowPending() {
         if (m_pending.empty()) return;
-        if (m_frame) m_frame->SetMessageText(QString::fromUtf8(m_pending.c_str()));
+        CMainFrame*& frame = m_frame;
+        PostToGui([&frame, text = QString::fromUtf8(m_pending.c_str())]() {
+            if (frame) frame->SetMessageText(text);
+        });
         m_pending.clear();
         m_shown.start();
     }
@@ -216,6 +222,7 @@ int CKRNMgrApp::InitInstance(const std::vector<std::string>& args) {
     }
     frame->RefreshView();
     LOGTRACE("KRNMgr", 0, "Loaded %d Events", model.events.GetSize());
+    LogStartupWhenPainted(frame->View(), model.events.GetSize());
 
     CTxt error;
     if (ApplyStartupShortcut(IniReadYesNo("KRNMgr", "Startup", 1), error) < 0)
@@ -231,6 +238,8 @@ void CKRNMgrApp::ExitInstance() {
     if (m_ended) return;
     m_ended = true;
     RecordOnDisplayLoss(nullptr);
+    // A report still being written uses the model and the window: it ends first.
+    if (m_frame) m_frame->ReportRunner().Wait();
     // Tree edits still waiting for their save go now: the session may be ending.
     if (m_frame) m_frame->SaveChangesNow();
     m_desktop.reset();

@@ -16,6 +16,7 @@
 #include "Tracker/App/EditHistoryWindow.h"
 #include "Tracker/App/ExportImportDialogs.h"
 #include "Tracker/App/RecentFileList.h"
+#include "Tracker/App/ReportRunner.h"
 
 class CSummaryReport;
 class CTaskDocument;
@@ -112,6 +113,8 @@ class CMainFrame : public QMainWindow {
     CChartsWindow* Charts() const { return m_charts; }
     // The "Edit History" window once opened, else null.
     CEditHistoryWindow* EditHistory() const { return m_editHistory; }
+    // The summary reports run on a thread of their own; the window stays alive meanwhile.
+    CReportRunner& ReportRunner() { return m_reportRunner; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -144,6 +147,7 @@ class CMainFrame : public QMainWindow {
 
     CTaskDocument& m_doc;
     CSummaryReport* m_report;
+    CReportRunner m_reportRunner;
     QWidget* m_view = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_progressPane = nullptr;

@@ -232,12 +232,14 @@ void CMainFrame::OnItemCommand(int id) {
 // ---- Summary report, About ----
 
 void CMainFrame::OnSummaryReport() {
+    // One report at a time: its progress is in the status bar.
+    if (m_reportRunner.Running()) return;
     CReportParamDlg dialog(Model(), this);
     if (dialog.exec() != QDialog::Accepted || !m_report) return;
-    if (dialog.Model().teamReport)
-        m_report->ViewTeamReport();
-    else
-        m_report->ViewSummaryReport();
+    CSummaryReport* report = m_report;
+    const bool team = dialog.Model().teamReport;
+    m_reportRunner.Start(
+        [report, team]() { return team ? report->ViewTeamReport() : report->ViewSummaryReport(); });
 }
 
 void CMainFrame::OnAbout() {

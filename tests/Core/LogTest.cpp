@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/Runtime/AppDir.h"
+#include "Core/Runtime/BackgroundSync.h"
 #include "Core/Runtime/Ini.h"
 #include "Core/Text/Txt.h"
 #include "tests/support/TestSupport.h"
@@ -143,6 +144,15 @@ TEST_F(LogTest, FlushesEveryTwentyLinesOrTenSeconds) {
     clock.Advance(1);
     LOGTRACE("L", 0, "11 s later");
     EXPECT_EQ(LogFlushCount(), base + 2);
+    // These syncs run on a thread of their own, each on a copy of the log's descriptor.
+    auto openFiles = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    WaitForBackgroundSyncs();
+    const auto before = openFiles();
+    for (int i = 0; i < 100; ++i) LOGTRACE("L", 0, "more %d", i);
+    WaitForBackgroundSyncs();
+    EXPECT_EQ(openFiles(), before);
 }
 
 TEST_F(LogTest, FlushOnEachLine) {

@@ -18,10 +18,14 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "Core/Runtime/Files.h"
 #include "Tracker/App/EditItemDlg.h"
@@ -304,12 +308,53 @@ TEST_F(KRNMgrMainFrame, SummaryReportRunsAfterTheDialog) {
         dlg->runButton->click();
     });
     Frame().OnCommand(ID_SUMMARY_REPORT);
+    Frame().ReportRunner().Wait();
     ASSERT_EQ(started.size(), 1u) << (ui.boxes.empty() ? "" : ui.boxes.back().text);
     ASSERT_EQ(started[0].size(), 2u);
     EXPECT_NE(started[0][0].find("FolioViewer"), std::string::npos);
     EXPECT_EQ(started[0][1], home.File("Reports/Summary_20080303_090000.fpg"));
     EXPECT_NE(ReadFileText(started[0][1]).find("ACTIVITY REPORT"), std::string::npos);
     EXPECT_EQ(Setting("KRNMgr", "ReportParameter").substr(0, 19), "1|0|1|1|1|1|0|12|01");
+}
+
+// The report is written on a thread of its own: the command returns at once, the window's
+// events go on being served, and the report's progress reaches the status bar meanwhile.
+TEST_F(KRNMgrMainFrame, SummaryReportLeavesTheWindowAlive) {
+    for (int i = 0; i < 300; ++i) {
+        Model().Select(Item(i % 2 ? "Work/Project1/" : "Admin/Email/"), 1);
+        clock.Advance(600);
+    }
+    // The report waits at its end (starting the viewer) until the test has seen the window.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> ending{false};
+    std::thread::id reportThread;
+    app->Report()->launch = [&](const std::vector<std::string>&) {
+        reportThread = std::this_thread::get_id();
+        ending = true;
+        released.wait();
+        return 1;
+    };
+    WhenModalShown<CReportParamDlg>([](CReportParamDlg* dlg) {
+        dlg->range->setCurrentIndex(12);  // All Data
+        dlg->runButton->click();
+    });
+    Frame().OnCommand(ID_SUMMARY_REPORT);
+    EXPECT_TRUE(Frame().ReportRunner().Running());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks]() { ++ticks; });
+    timer.start(1);
+    EXPECT_TRUE(ProcessEventsUntil([&]() {
+        return ending && ticks > 2 && Frame().MessagePane()->text().contains("Processing RptMain");
+    })) << Frame().MessagePane()->text().toStdString();
+    EXPECT_NE(reportThread, std::this_thread::get_id());
+    // A second report is not started while one runs.
+    Frame().OnCommand(ID_SUMMARY_REPORT);
+    release.set_value();
+    Frame().ReportRunner().Wait();
+    EXPECT_FALSE(Frame().ReportRunner().Running());
+    EXPECT_GT(ReadFileText(home.File("Reports/Summary_20080305_110000.fpg")).size(), 20000u);
 }
 
 // The report's progress notices (kind 6, "<percent>\t<message>") set the model's progress and

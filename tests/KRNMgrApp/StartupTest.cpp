@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "Core/Runtime/Files.h"
 #include "Tracker/App/WindowPos.h"
@@ -46,6 +47,28 @@ TEST_F(KRNMgrStartup, FirstStartOpensTheShippedSample) {
     EXPECT_NE(log.find("File3: " + sample), std::string::npos);
     EXPECT_NE(log.find("File5: OPEN " + sample), std::string::npos);
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Once the window has painted the document's totals, the log says how long that took from
+// the start of the process, once.
+TEST_F(KRNMgrStartup, TheLogTellsTheTimeToThePaintedTotals) {
+    ASSERT_EQ(Start(), 1);
+    const std::regex line("Start-up: (\\d+) ms from start to painted totals of (\\d+) events");
+    std::string log;
+    std::smatch m;
+    EXPECT_TRUE(ProcessEventsUntil([&]() {
+        log = ReadFileText(home.File("logs/20080303/krnmgr.log"));
+        return std::regex_search(log, m, line);
+    }));
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_GT(std::stoll(m[1]), 0);
+    EXPECT_EQ(std::stoi(m[2]), Model().events.GetSize());
+    Frame().View()->repaint();
+    QApplication::processEvents();
+    log = ReadFileText(home.File("logs/20080303/krnmgr.log"));
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator()),
+        1);
 }
 
 // The command line wins over CurrFile; without it CurrFile is used; a CurrFile naming a

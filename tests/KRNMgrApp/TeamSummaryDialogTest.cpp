@@ -36,6 +36,7 @@ class KRNMgrTeamSummary : public KRNMgrTest {
             dlg->runButton->click();
         });
         Frame().OnCommand(ID_SUMMARY_REPORT);
+        Frame().ReportRunner().Wait();
     }
 
     std::vector<std::vector<std::string>> started;

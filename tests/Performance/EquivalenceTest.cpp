@@ -81,19 +81,8 @@ class Equivalence : public HomeTest {
         }
     }
 
-    CScopedTimeZone tz;
-    CFixedClock clock;
-    std::unique_ptr<CTrackerModel> model;
-    std::map<std::string, std::string> golden = ReadGolden();
-    std::map<std::string, std::string> results;
-};
-
-TEST_F(Equivalence, LoadedEventsRangesListsReportAndPageIndex) {
-    CTxt error;
-    const int lines = model->LoadEvents(error);
-    ASSERT_GT(lines, 20000) << error;
-    EXPECT_LT(model->events.GetSize(), 20000);  // the damaged lines are gone
-    {
+    // The loaded events, each field and the item it finds.
+    histgen::Hash HashEvents(int lines) {
         histgen::Hash h;
         h.Add(static_cast<long long>(lines));
         h.Add(static_cast<long long>(model->events.GetSize()));
@@ -114,8 +103,59 @@ TEST_F(Equivalence, LoadedEventsRangesListsReportAndPageIndex) {
             if (item) item->GetItemPath(path);
             h.Add(static_cast<const char*>(path));
         }
-        Check("events", h);
+        return h;
     }
+
+    // The summary report over all data with every column and summary: the page file written.
+    std::string WriteSummary() {
+        CTxt error;
+        CDbMgr db;
+        EXPECT_GE(db.OpenConnection(CDbMgr::OptCreateMdb, error, home.File("tasks.sqlite").c_str(),
+                                    nullptr),
+                  0)
+            << error;
+        model->accessDb = &db;
+        CSummaryReport report(*model);
+        report.launch = [](const std::vector<std::string>&) { return 1; };
+        report.AttachToDatabases();
+        model->reportParameter = "1|1|1|1|1|1|1|12|||";
+        EXPECT_EQ(report.Run("RptMain", error), 0) << error;
+        model->accessDb = nullptr;
+        return home.File(static_cast<const char*>(report.lastPageFile));
+    }
+
+    // The viewer's index of a page file, and finds forward and back.
+    histgen::Hash HashPageIndex(const std::string& pageFile, int& pages) {
+        SetProgramName("FolioViewer");
+        CPageFile doc;
+        doc.Open(pageFile.c_str());
+        pages = doc.ParsePage(nullptr, PARSE_INDEX);
+        histgen::Hash h;
+        h.Add(static_cast<long long>(pages));
+        for (int p = 1; p <= pages; ++p) h.Add(doc.GetPageOffset(p));
+        for (const char* text : {"Sub2", "cat9", "nowhere at all"}) {
+            for (int matchCase : {0, 1}) {
+                CTxt err;
+                h.Add(static_cast<long long>(doc.Find(text, 0, matchCase, err)));
+                h.Add(doc.GetFindOffset());
+            }
+        }
+        return h;
+    }
+
+    CScopedTimeZone tz;
+    CFixedClock clock;
+    std::unique_ptr<CTrackerModel> model;
+    std::map<std::string, std::string> golden = ReadGolden();
+    std::map<std::string, std::string> results;
+};
+
+TEST_F(Equivalence, LoadedEventsRangesListsReportAndPageIndex) {
+    CTxt error;
+    const int lines = model->LoadEvents(error);
+    ASSERT_GT(lines, 20000) << error;
+    EXPECT_LT(model->events.GetSize(), 20000);  // the damaged lines are gone
+    Check("events", HashEvents(lines));
 
     // Every range but the prompted one, and a custom range of two weeks.
     for (int range = CTrackerModel::RANGE_TODAY; range <= CTrackerModel::RANGE_ALL_DATA; ++range) {
@@ -153,19 +193,7 @@ TEST_F(Equivalence, LoadedEventsRangesListsReportAndPageIndex) {
         Check("eventlist" + std::to_string(range), h);
     }
 
-    // The summary report over all data with every column and summary.
-    CDbMgr db;
-    ASSERT_GE(
-        db.OpenConnection(CDbMgr::OptCreateMdb, error, home.File("tasks.sqlite").c_str(), nullptr),
-        0)
-        << error;
-    model->accessDb = &db;
-    CSummaryReport report(*model);
-    report.launch = [](const std::vector<std::string>&) { return 1; };
-    report.AttachToDatabases();
-    model->reportParameter = "1|1|1|1|1|1|1|12|||";
-    ASSERT_EQ(report.Run("RptMain", error), 0) << error;
-    const std::string pageFile = home.File(static_cast<const char*>(report.lastPageFile));
+    const std::string pageFile = WriteSummary();
     const std::string written = ReadFileText(pageFile);
     ASSERT_GT(written.size(), 100000u);
     {
@@ -173,26 +201,10 @@ TEST_F(Equivalence, LoadedEventsRangesListsReportAndPageIndex) {
         h.Add(written);
         Check("summary", h);
     }
-
-    // The viewer's index of that page file, and finds forward and back.
-    SetProgramName("FolioViewer");
-    CPageFile doc;
-    doc.Open(pageFile.c_str());
-    const int pages = doc.ParsePage(nullptr, PARSE_INDEX);
+    int pages = 0;
+    const histgen::Hash index = HashPageIndex(pageFile, pages);
     ASSERT_GT(pages, 10);
-    {
-        histgen::Hash h;
-        h.Add(static_cast<long long>(pages));
-        for (int p = 1; p <= pages; ++p) h.Add(doc.GetPageOffset(p));
-        for (const char* text : {"Sub2", "cat9", "nowhere at all"}) {
-            for (int matchCase : {0, 1}) {
-                CTxt err;
-                h.Add(static_cast<long long>(doc.Find(text, 0, matchCase, err)));
-                h.Add(doc.GetFindOffset());
-            }
-        }
-        Check("pageindex", h);
-    }
+    Check("pageindex", index);
     WriteGoldenWhenAsked();
 }
 
@@ -220,6 +232,36 @@ TEST_F(Equivalence, RangesOverALongHistory) {
         h.Add(static_cast<const char*>(out));
     }
     Check("long_history_ranges", h);
+    WriteGoldenWhenAsked();
+}
+
+// The same on ten times the events, over more than two years: the loaded events, the totals
+// of every range, the summary report's bytes and its page index.
+TEST_F(Equivalence, ALargerHistory) {
+    histgen::Options o;
+    o.events = 200000;
+    o.seed = 13;
+    o.damaged = true;
+    o.averageStep = 400;
+    o.firstSecond = histgen::DaysFromCivil(2005, 6, 1) * 86400 + 8 * 3600;
+    ASSERT_TRUE(histgen::WriteHistory(home.File("tasks.csv"), o));
+    CTxt error;
+    const int lines = model->LoadEvents(error);
+    ASSERT_GT(lines, 200000) << error;
+    Check("large_events", HashEvents(lines));
+    histgen::Hash ranges;
+    for (int range = CTrackerModel::RANGE_TODAY; range <= CTrackerModel::RANGE_ALL_DATA; ++range) {
+        ranges.Add(static_cast<long long>(model->SetRangeAndCompute(range, nullptr, nullptr)));
+        AddTotals(ranges);
+    }
+    Check("large_ranges", ranges);
+    const std::string pageFile = WriteSummary();
+    histgen::Hash summary;
+    summary.Add(ReadFileText(pageFile));
+    Check("large_summary", summary);
+    int pages = 0;
+    Check("large_pageindex", HashPageIndex(pageFile, pages));
+    EXPECT_GT(pages, 1000);
     WriteGoldenWhenAsked();
 }
 

@@ -116,4 +116,55 @@ TEST_F(LoadEvents, AMissingHistoryCannotBeRead) {
     EXPECT_EQ(model->events.GetSize(), 0);
 }
 
+// Lines dated before 1900 make the date parser log; threads read them out of order, but the
+// traces come in file order, at most 100 of them, then their count, with few log syncs.
+TEST_F(LoadEvents, DateTracesAreCappedInFileOrder) {
+    auto countTraces = [&](const std::string& body, std::vector<std::string>& traces) {
+        g_log.clear();
+        WriteFileText(home.File("tasks.csv"), kHeader + body);
+        SetLogEcho(Echo);
+        CTxt error;
+        model->LoadEvents(error);
+        SetLogEcho(nullptr);
+        traces.clear();
+        for (const std::string& line : g_log)
+            if (line.rfind("Invalid Date: ", 0) == 0) traces.push_back(line);
+        return g_log;
+    };
+    const std::string good =
+        "user1,Work,Project1,3/3/2008 09:00:00,3/3/2008 09:30:15,30:15,1815,2,BRANCH,,"
+        "Work/Project1/\r\n";
+    auto bad = [](int year) {
+        return "user1,Work,Project1,3/3/" + std::to_string(year) + " 09:00:00,3/3/" +
+               std::to_string(year) + " 09:30:15,30:15,1815,2,BRANCH,,Work/Project1/\r\n";
+    };
+    // What one bad line logs.
+    std::vector<std::string> traces;
+    countTraces(bad(1500), traces);
+    const int perLine = static_cast<int>(traces.size());
+    ASSERT_GE(perLine, 1);
+
+    // 600 KB: read by several threads; a bad line every tenth, its year rising.
+    std::string body;
+    int badLines = 0;
+    for (int i = 0; i < 6000; ++i) {
+        if (i % 10 == 3) {
+            body += bad(1000 + badLines++);
+        } else {
+            body += good;
+        }
+    }
+    const long flushesBefore = LogFlushCount();
+    const std::vector<std::string> all = countTraces(body, traces);
+    EXPECT_LT(LogFlushCount() - flushesBefore, 30);
+    ASSERT_EQ(traces.size(), 100u);
+    EXPECT_EQ(traces.front(), "Invalid Date: 10000303");
+    for (size_t i = 1; i < traces.size(); ++i) EXPECT_LE(traces[i - 1], traces[i]) << i;
+    EXPECT_EQ(model->events.GetSize(), 6000 - badLines);
+    const std::string count = std::to_string(perLine * badLines) + " date traces while reading " +
+                              home.File("tasks.csv") + ", the first 100 logged";
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), count);
+}
+
 }  // namespace

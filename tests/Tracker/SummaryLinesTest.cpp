@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Core/Runtime/AppDir.h"
@@ -212,6 +215,37 @@ TEST_F(SummaryLines, SortedCopyOrdersByStartLevelAndEnd) {
     const std::vector<void*> expected = {shorter, longer, twin, category, login, late};
     EXPECT_EQ(std::vector<void*>(sorted.GetData(), sorted.GetData() + 6), expected);
     EXPECT_EQ(model->events.GetAt(0), late);  // the model's own list stays as it was
+}
+
+// A history's order - in time but for events dated back and twins - and a reversed one give
+// the order of a stable sort on start, level (more specific first) and end.
+TEST_F(SummaryLines, SortedCopyIsAStableSortOfAnyList) {
+    auto key = [](const void* p) {
+        const CTaskEvent* e = static_cast<const CTaskEvent*>(p);
+        return std::make_tuple(e->start.GetDate() * 1000000LL + e->start.GetTime(), -e->level,
+                               e->end.GetDate() * 1000000LL + e->end.GetTime());
+    };
+    for (bool reversed : {false, true}) {
+        model->RemoveAllEvents();
+        char start[32], end[32];
+        for (int i = 0; i < 3000; ++i) {
+            // Every seventh event starts an hour back; every fifth is a twin of the one before.
+            const int minute = (reversed ? 3000 - i : i) - (i % 7 == 3 ? 60 : 0) - (i % 5 == 4);
+            snprintf(start, sizeof start, "1/%d/2008 %02d:%02d:00", 2 + minute / 1440,
+                     minute / 60 % 24, minute % 60);
+            snprintf(end, sizeof end, "1/%d/2008 %02d:%02d:30", 2 + minute / 1440, minute / 60 % 24,
+                     minute % 60);
+            Add(i % 3 ? "Work/Project1/" : "Work/", i % 3 ? 1 : 0, start, end);
+        }
+        std::vector<void*> expected(model->events.GetData(),
+                                    model->events.GetData() + model->events.GetSize());
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&key](const void* a, const void* b) { return key(a) < key(b); });
+        SPtrArray sorted;
+        ASSERT_EQ(model->SortedEventsCopy(sorted), 3000);
+        EXPECT_EQ(std::vector<void*>(sorted.GetData(), sorted.GetData() + 3000), expected)
+            << reversed;
+    }
 }
 
 TEST_F(SummaryLines, NoEventsNoLines) {
