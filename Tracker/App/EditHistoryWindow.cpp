@@ -214,7 +214,7 @@ void CEditHistoryWindow::Run(
 void CEditHistoryWindow::Undo(bool redo) {
     std::string what;
     CTxt error;
-    const int rc = UndoIntervalEdit(m_model, redo, what, error);
+    const int rc = UndoLatestEdit(m_model, redo, what, error);
     m_status->setText(rc == 0 ? QString::fromStdString((redo ? "redone: " : "") + what)
                               : QString::fromUtf8(static_cast<const char*>(error)));
     Refresh();
