@@ -146,6 +146,18 @@ void CEditHistoryWindow::ShowDay(const CHLXDateTime& day) {
         m_day->setDate(date);  // refreshes
 }
 
+void CEditHistoryWindow::SetFilter(const QString& text) {
+    m_filter->setText(text);
+}
+
+QString CEditHistoryWindow::Filter() const {
+    return m_filter->text();
+}
+
+QDate CEditHistoryWindow::Day() const {
+    return m_day->date();
+}
+
 void CEditHistoryWindow::Refresh() {
     CTxt path, user, error;
     m_model.GetHistoryPath(path);

@@ -155,6 +155,18 @@ void CMainFrame::OnEditHistory() {
     m_editHistory->raise();
 }
 
+void CMainFrame::OnEditHistoryOf(int level, const std::string& path) {
+    OnEditHistory();
+    CHLXDateTime day;
+    if (const CTaskItem* item = Model().FindItemByPath(level, path.c_str());
+        item && item->start.IsFilled())
+        day = item->start;
+    else
+        day.SetNow();
+    m_editHistory->SetFilter(QString::fromStdString(path));
+    m_editHistory->ShowDay(day);
+}
+
 void CMainFrame::OnUndo(bool redo) {
     std::string what;
     CTxt error;
