@@ -258,6 +258,7 @@ int ApplyAndJournal(CTrackerModel& model, const CEditPlan& plan, CTxt& error,
     const int rc = ApplyEventReplacement(model, plan, error, current);
     if (rc == -1 || rc == -2) return rc;
     journal.Record(plan);
+    model.editUndo.RecordIntervalEdit(plan.what);
     if (journal.Save(journalError) < 0)
         LOGTRACE("KRNMgr", 1, "%s", static_cast<const char*>(journalError));
     return rc;

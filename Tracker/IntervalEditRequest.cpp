@@ -97,19 +97,21 @@ int List(const CHistoryText& history, const CEditRequest& r, std::string& out,
         snprintf(buf, sizeof buf, "%.2f", charge);
         if (r.format == "csv") {
             out += std::to_string(iv->line) + "," + Stamp(iv->start) + "," + Stamp(iv->end) + "," +
-                   std::to_string(seconds) + "," + CsvField(iv->path.c_str()) + "," + CsvField(iv->user.c_str()) +
-                   "," + RateText(iv->rate) + "," + buf + "\n";
+                   std::to_string(seconds) + "," + CsvField(iv->path.c_str()) + "," +
+                   CsvField(iv->user.c_str()) + "," + RateText(iv->rate) + "," + buf + "\n";
         } else if (r.format == "json") {
             out += std::string(first ? "\n" : ",\n") + "  {\"id\": " + std::to_string(iv->line) +
                    ", \"start\": " + Quoted(Stamp(iv->start)) +
                    ", \"end\": " + Quoted(Stamp(iv->end)) +
-                   ", \"seconds\": " + std::to_string(seconds) + ", \"item\": " + Quoted(iv->path.c_str()) +
+                   ", \"seconds\": " + std::to_string(seconds) +
+                   ", \"item\": " + Quoted(iv->path.c_str()) +
                    ", \"user\": " + Quoted(iv->user.c_str()) + ", \"charge\": " + buf + "}";
         } else {
             char line[128];
             snprintf(line, sizeof line, "%7d  %s  %s  %9s  ", iv->line, Stamp(iv->start).c_str(),
                      Stamp(iv->end).c_str(), Hms(seconds).c_str());
-            out += line + std::string(iv->path.c_str()) + (charge > 0 ? std::string("  ") + buf : std::string()) + "\n";
+            out += line + std::string(iv->path.c_str()) +
+                   (charge > 0 ? std::string("  ") + buf : std::string()) + "\n";
         }
         first = false;
     }
@@ -318,7 +320,7 @@ int RunEditRequest(CTrackerModel& model, const CEditRequest& r, std::string& out
         case CEditRequest::REDO: {
             const bool redo = r.kind == CEditRequest::REDO;
             std::string what;
-            rc = UndoIntervalEdit(model, redo, what, error);
+            rc = UndoLatestEdit(model, redo, what, error);
             if (rc == 0) {
                 out = std::string(redo ? "redone: " : "") + what + "\n";
                 return 0;

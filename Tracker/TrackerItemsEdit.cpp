@@ -2,6 +2,9 @@
 // the document saves the tree in its new shape.
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/UiHost.h"
@@ -34,9 +37,11 @@ bool CTrackerModel::CanAddColumn(const CTaskItem* item) {
 // how: 0 below, 1 above, 2 first child (new column).
 int CTrackerModel::AddNewItem(CTaskItem* clicked, int how) {
     CTaskItem* item = nullptr;
+    CTreeSnapshot before;
     {
         Guard guard(lock, std::try_to_lock);
         if (!clicked || !clicked->element || !guard.owns_lock()) return -1;
+        before = CaptureTree(*this);
         flags |= TRK_UPDATING;
         item = new CTaskItem;
         item->colour = clicked->colour;
@@ -69,7 +74,7 @@ int CTrackerModel::AddNewItem(CTaskItem* clicked, int how) {
         GetUiHost().Invalidate();
         flags &= ~TRK_UPDATING;
     }
-    if (onTreeEdited) onTreeEdited();
+    TreeEdited(std::move(before), "insert", item);
     if (editItemDialog) editItemDialog(item);
     return 0;
 }
@@ -103,12 +108,15 @@ int CTrackerModel::DeleteItem(CTaskItem* item) {
     LOGTRACE("KRNMgr", 1, "DeleteItem: Name=%s, Path=%s", static_cast<const char*>(name),
              static_cast<const char*>(path));
     CTaskItem* parent = item->parent;
+    CTreeSnapshot before = CaptureTree(*this);
     flags |= TRK_UPDATING;
     tree.DeleteNode(item->element);  // the items of the subtree go with their elements
     RefreshCounts(parent);
     flags &= ~TRK_UPDATING;
     GetUiHost().Invalidate();
-    if (onTreeEdited) onTreeEdited();
+    CTxt what;
+    what.Format("delete %s", static_cast<const char*>(path));
+    TreeEdited(std::move(before), what, nullptr);
     return 0;
 }
 
@@ -119,9 +127,10 @@ int CTrackerModel::MoveItem(CTaskItem* item, int how) {
         LOGBOX(GetProgramTitle(), kActiveRefusal, static_cast<const char*>(item->name));
         return -1;
     }
+    CTreeSnapshot before = CaptureTree(*this);
     const int result = tree.MoveChild(how, item->element);
     GetUiHost().Invalidate();
-    if (result >= 0 && onTreeEdited) onTreeEdited();
+    if (result >= 0) TreeEdited(std::move(before), "move", item);
     return result;
 }
 
@@ -142,6 +151,7 @@ int CTrackerModel::SetItemColour(CTaskItem* item) {
     Guard guard(lock, std::try_to_lock);
     if (!guard.owns_lock()) return -1;
     CTaskItem* top = item->GetTopItem();
+    CTreeSnapshot before = CaptureTree(*this);
     if (top->element) {
         CTxt text;
         text.Format("%d,%d,%d", GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
@@ -152,7 +162,7 @@ int CTrackerModel::SetItemColour(CTaskItem* item) {
         if (other && other->GetTopItem() == top) other->colour = rgb;
     }
     GetUiHost().Invalidate();
-    if (onTreeEdited) onTreeEdited();
+    TreeEdited(std::move(before), "colour of", top);
     return 1;
 }
 
@@ -188,6 +198,10 @@ int CTrackerModel::ValidateItemEdit(CTaskItem* item, const char* name, const cha
 
     Guard guard(lock, std::try_to_lock);
     if (!guard.owns_lock()) return -1;
+    CTxt oldPath;
+    item->GetItemPath(oldPath);
+    const bool renamed = strcmp(item->name, text) != 0;
+    CTreeSnapshot before = CaptureTree(*this);
     flags |= TRK_UPDATING;
     item->name = text;
     item->rate = static_cast<float>(rate);
@@ -210,6 +224,20 @@ int CTrackerModel::ValidateItemEdit(CTaskItem* item, const char* name, const cha
     InvalidateItemIndex();
     flags &= ~TRK_UPDATING;
     GetUiHost().Invalidate();
-    if (onTreeEdited) onTreeEdited();
+    CTxt what;
+    if (renamed) what.Format("rename %s to", static_cast<const char*>(oldPath));
+    TreeEdited(std::move(before), renamed ? static_cast<const char*>(what) : "rate of", item);
     return 0;
+}
+
+void CTrackerModel::TreeEdited(CTreeSnapshot before, const char* what, const CTaskItem* item) {
+    std::string text(what);
+    if (item) {
+        CTxt path;
+        item->GetItemPath(path);
+        text += " ";
+        text += static_cast<const char*>(path);
+    }
+    editUndo.RecordTreeEdit(std::move(before), CaptureTree(*this), std::move(text));
+    if (onTreeEdited) onTreeEdited();
 }

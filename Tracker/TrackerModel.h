@@ -47,6 +47,7 @@
 #include "Tracker/TaskItem.h"
 #include "Tracker/TaskTreeIndex.h"
 #include "Tracker/TrackerView.h"
+#include "Tracker/TreeUndo.h"
 
 class CDbMgr;
 class CHLX_Font;
@@ -148,6 +149,8 @@ class CTrackerModel {
     std::atomic<std::thread*> sampleThread{nullptr};  // running background sample generation
     SPtrArray summaryEntries;                         // of CSummaryEntry, owned
 
+    // The undo order of this run: tree edits and interval edits (TreeUndo.h).
+    CEditUndo editUndo;
     // Called after every edit of the tree (insert, rename, delete, move, colour).
     std::function<void()> onTreeEdited;
 
@@ -374,6 +377,9 @@ class CTrackerModel {
 
   private:
     void ReadSettings();
+    // Ends a tree edit: records it for undo (the tree as it was is before) and tells
+    // onTreeEdited.
+    void TreeEdited(CTreeSnapshot before, const char* what, const CTaskItem* item);
     // At the end: where the events the history could not take wait (told to the user).
     void TellKeptEvents();
     // Creates and links the item of one element.

@@ -146,6 +146,18 @@ void CEditHistoryWindow::ShowDay(const CHLXDateTime& day) {
         m_day->setDate(date);  // refreshes
 }
 
+void CEditHistoryWindow::SetFilter(const QString& text) {
+    m_filter->setText(text);
+}
+
+QString CEditHistoryWindow::Filter() const {
+    return m_filter->text();
+}
+
+QDate CEditHistoryWindow::Day() const {
+    return m_day->date();
+}
+
 void CEditHistoryWindow::Refresh() {
     CTxt path, user, error;
     m_model.GetHistoryPath(path);
@@ -214,7 +226,7 @@ void CEditHistoryWindow::Run(
 void CEditHistoryWindow::Undo(bool redo) {
     std::string what;
     CTxt error;
-    const int rc = UndoIntervalEdit(m_model, redo, what, error);
+    const int rc = UndoLatestEdit(m_model, redo, what, error);
     m_status->setText(rc == 0 ? QString::fromStdString((redo ? "redone: " : "") + what)
                               : QString::fromUtf8(static_cast<const char*>(error)));
     Refresh();

@@ -4,6 +4,7 @@
 // merges and deletes, and offers "Add interval here" on a gap. Every change goes through the
 // interval edits (every output follows) and Ctrl+Z / Ctrl+Shift+Z take it back and again.
 
+#include <QDate>
 #include <QDialog>
 #include <functional>
 #include <vector>
@@ -25,6 +26,10 @@ class CEditHistoryWindow : public QDialog {
 
     // Shows the day of date (yyyymmdd as CHLXDateTime::GetDate gives it).
     void ShowDay(const CHLXDateTime& day);
+    // Shows only the intervals of items matching text (refreshes).
+    void SetFilter(const QString& text);
+    QString Filter() const;
+    QDate Day() const;
     // Reads the history again and fills the table.
     void Refresh();
     QTableWidget* Table() const { return m_table; }

@@ -77,6 +77,16 @@ void CKRNMgrView::Attach() {
     m_tip->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_tip->setPalette(QToolTip::palette());
     m_tip->setAutoFillBackground(true);
+    m_tip->installEventFilter(this);
+}
+
+bool CKRNMgrView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tip && event->type() == QEvent::MouseButtonDblClick) {
+        m_tip->hide();
+        if (tipDoubleClicked && !m_tipPath.empty()) tipDoubleClicked(m_tipLevel, m_tipPath);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CKRNMgrView::ShowTip() {
@@ -237,6 +247,13 @@ void CKRNMgrView::UpdateTip(bool show) {
     }
     m_tip->resize(size);
     if (!show && !m_tip->isVisible()) return;
+    // Kept as a path: the item may be gone by the time the list is double-clicked.
+    if (const CTaskItem* item = m_model->hotItem) {
+        CTxt path;
+        item->GetItemPath(path);
+        m_tipLevel = item->level;
+        m_tipPath = static_cast<const char*>(path);
+    }
     const QPoint mouse = mapToGlobal(m_tipArea.topLeft());
     m_tip->move(TipPlace(mouse, size));
     m_tip->show();

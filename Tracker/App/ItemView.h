@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "Core/Graph/GraphTypes.h"
 #include "Tracker/TrackerView.h"
@@ -40,6 +41,8 @@ class CKRNMgrView : public QWidget, public CTrackerView {
     // A context-menu entry: OnCommand on the item the menu was opened on.
     void OnContextCommand(int id);
     std::function<void(int id)> commandHandler;
+    // A double-click on the event-list tooltip: the level and path of the item it lists.
+    std::function<void(int level, const std::string& path)> tipDoubleClicked;
 
     // Paints the picture on a printer's first page, the painter being open on printer. 0, or 1
     // when only a message (or nothing) was drawn. The view's own layout is restored afterwards.
@@ -54,6 +57,8 @@ class CKRNMgrView : public QWidget, public CTrackerView {
 
     // The widest tooltip, in pixels.
     static constexpr int kTipMaxWidth = 1000;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Where a tip of size goes for the mouse at mouse (global): on the screen.
     QPoint TipPlace(QPoint mouse, QSize size) const;
@@ -86,6 +91,8 @@ class CKRNMgrView : public QWidget, public CTrackerView {
     QMenu* m_moveMenu = nullptr;
     QMenu* m_lookbackMenu = nullptr;
     QLabel* m_tip = nullptr;
+    int m_tipLevel = -1;  // the item the tooltip lists
+    std::string m_tipPath;
     POINT m_menuPoint{0, 0};  // where the context menu was opened
     QRect m_tipArea;  // the tool: from the last mouse point 1000 x 1000 pixels down and right
     bool m_attached = false;

@@ -66,6 +66,9 @@ CMainFrame::CMainFrame(CTaskDocument& doc, CSummaryReport* report, QWidget* pare
     // The view's menu commands come here: the ones that need windows are served by the frame,
     // the rest go on to the model's dispatcher.
     view->commandHandler = [this](int id) { OnCommand(id); };
+    view->tipDoubleClicked = [this](int level, const std::string& path) {
+        OnEditHistoryOf(level, path);
+    };
     paintPicture = [view](QPainter& painter, QPrinter& printer) {
         return view->PrintTo(painter, printer);
     };

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Tracker/App/ChartsWindow.h"
@@ -143,6 +144,8 @@ class CMainFrame : public QMainWindow {
     void OnSummaryReport();
     void OnItemCommand(int id);
     void OnEditHistory();
+    // The Edit History window on an item: the day of its last interval, filtered to its path.
+    void OnEditHistoryOf(int level, const std::string& path);
     void OnUndo(bool redo);
 
     CTaskDocument& m_doc;

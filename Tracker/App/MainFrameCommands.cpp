@@ -155,15 +155,28 @@ void CMainFrame::OnEditHistory() {
     m_editHistory->raise();
 }
 
+void CMainFrame::OnEditHistoryOf(int level, const std::string& path) {
+    OnEditHistory();
+    CHLXDateTime day;
+    if (const CTaskItem* item = Model().FindItemByPath(level, path.c_str());
+        item && item->start.IsFilled())
+        day = item->start;
+    else
+        day.SetNow();
+    m_editHistory->SetFilter(QString::fromStdString(path));
+    m_editHistory->ShowDay(day);
+}
+
 void CMainFrame::OnUndo(bool redo) {
     std::string what;
     CTxt error;
-    const int rc = UndoIntervalEdit(Model(), redo, what, error);
+    const int rc = UndoLatestEdit(Model(), redo, what, error);
     SetMessageText(rc == 0 ? QString::fromStdString((redo ? "redone: " : "") + what)
                            : QString::fromUtf8(static_cast<const char*>(error)));
     if (rc < 0) GetUiHost().MessageBox(error, kKRNMgrTitle, MB_OK | MB_ICONERROR);
     if (m_editHistory) m_editHistory->Refresh();
     if (m_charts) m_charts->Refresh();
+    RefreshView();
 }
 
 // ---- File ----

@@ -72,9 +72,21 @@ void CMainFrame::CreateMenus() {
 
     // "-" and "+" are shown but are no keys.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    AddCommand(edit, ID_EDIT_UNDO, "&Undo\tCtrl+Z")->setShortcut(QKeySequence::Undo);
-    AddCommand(edit, ID_EDIT_REDO, "Re&do\tCtrl+Shift+Z")
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    QAction* undo = AddCommand(edit, ID_EDIT_UNDO, "&Undo\tCtrl+Z");
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = AddCommand(edit, ID_EDIT_REDO, "Re&do\tCtrl+Shift+Z");
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    // The menu names the edit it takes back when this run knows it.
+    connect(edit, &QMenu::aboutToShow, this, [this, undo, redo]() {
+        const std::string undoText = Model().editUndo.NextText(false);
+        const std::string redoText = Model().editUndo.NextText(true);
+        undo->setText(QStringLiteral("&Undo") +
+                      (undoText.empty() ? QString() : " " + QString::fromStdString(undoText)) +
+                      QStringLiteral("\tCtrl+Z"));
+        redo->setText(QStringLiteral("Re&do") +
+                      (redoText.empty() ? QString() : " " + QString::fromStdString(redoText)) +
+                      QStringLiteral("\tCtrl+Shift+Z"));
+    });
     edit->addSeparator();
     AddCommand(edit, ID_ITEM_RENAME, "&Rename\tCtrl+R");
     AddCommand(edit, ID_ITEM_INSERT_ABOVE, "Insert &Above\t-");

@@ -2,13 +2,18 @@
 // changes the history and the totals of the main window, and Ctrl+Z gives the old bytes back.
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
 #include "Core/Runtime/SysInfo.h"
-#include "Tracker/CommandIds.h"
 #include "Tracker/App/EditHistoryWindow.h"
+#include "Tracker/App/ItemView.h"
+#include "Tracker/App/MainFrame.h"
+#include "Tracker/CommandIds.h"
 #include "tests/KRNMgrApp/AppFixture.h"
 
 namespace {
@@ -65,6 +70,33 @@ TEST_F(KRNMgrEditHistory, EditACellThenUndo) {
     EXPECT_EQ(ReadFileText(home.File("Sample.csv")).substr(0, history.size()), history);
     EXPECT_EQ(Item("Work/Project1/")->totalSeconds, before);
     EXPECT_EQ(table->item(1, 2)->text().toStdString(), "0:30:00");
+}
+
+// A double-click on an item's event list opens the window filtered to that item.
+TEST_F(KRNMgrEditHistory, DoubleClickOnTheToolTipListOpensTheItemsIntervals) {
+    WriteFileText(home.File("Sample.csv"), History());
+    ASSERT_EQ(Start({home.File("Sample.krn")}), 1);
+    auto* view = static_cast<CKRNMgrView*>(Frame().View());
+    const POINT p = PointOn(Item("Admin/Email/"));
+    const QPoint at(p.x, p.y);
+    QTest::mouseMove(view, at);
+    QHelpEvent rest(QEvent::ToolTip, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &rest);
+    QLabel* tip = view->ToolTip();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->isVisible());
+    ASSERT_EQ(Frame().EditHistory(), nullptr);
+
+    QTest::mouseDClick(tip, Qt::LeftButton);
+    CEditHistoryWindow* window = Frame().EditHistory();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(window->Filter().toStdString(), "Admin/Email/");
+    EXPECT_EQ(window->Day(), QDate(2008, 3, 3));
+    QTableWidget* table = window->Table();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 3)->text().toStdString(), "Admin/Email/");
 }
 
 }  // namespace
