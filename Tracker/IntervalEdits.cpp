@@ -453,26 +453,27 @@ int PlanRenamePath(const CHistoryText& history, const std::string& oldPath,
     return 0;
 }
 
-int ApplyPlanToText(const std::string& text, const CEditPlan& plan, std::string& out, CTxt& error) {
-    out.clear();
-    out.reserve(text.size() + 256 * plan.added.size());
+int PlanPieces(const std::string& text, const CEditPlan& plan, std::vector<CTextPiece>& pieces,
+               CTxt& error) {
+    pieces.clear();
     size_t at = 0;        // offset of the next line of the file before
     int oldIndex = 0;     // its index
     int newIndex = 0;     // index of the next line written
     size_t r = 0, a = 0;  // next removal, next addition
-    size_t copyFrom = 0;  // start of the unchanged run not copied yet
+    size_t copyFrom = 0;  // start of the unchanged run not taken yet
     auto flush = [&]() {
-        out.append(text, copyFrom, at - copyFrom);
+        if (at > copyFrom) pieces.push_back({copyFrom, at - copyFrom, nullptr});
         copyFrom = at;
     };
     while (true) {
         if (a < plan.added.size() && plan.added[a].line == newIndex) {
             flush();
-            out += plan.added[a++].text;
+            pieces.push_back({0, plan.added[a].text.size(), &plan.added[a++].text});
             ++newIndex;
             continue;
         }
         if (at >= text.size()) break;
+        if (r >= plan.removed.size() && a >= plan.added.size()) break;  // the rest stays
         const char* eol =
             static_cast<const char*>(memchr(text.data() + at, '\n', text.size() - at));
         const size_t next = eol ? static_cast<size_t>(eol - text.data()) + 1 : text.size();
@@ -492,11 +493,27 @@ int ApplyPlanToText(const std::string& text, const CEditPlan& plan, std::string&
         ++oldIndex;
         ++newIndex;
     }
+    at = text.size();
     flush();
     if (r < plan.removed.size() || a < plan.added.size()) {
         error = "The history is shorter than the edit expects";
         return -1;
     }
+    return 0;
+}
+
+int ApplyPlanToText(const std::string& text, const CEditPlan& plan, std::string& out, CTxt& error) {
+    out.clear();
+    std::vector<CTextPiece> pieces;
+    if (PlanPieces(text, plan, pieces, error) < 0) return -1;
+    size_t size = 0;
+    for (const CTextPiece& p : pieces) size += p.len;
+    out.reserve(size);
+    for (const CTextPiece& p : pieces)
+        if (p.added)
+            out += *p.added;
+        else
+            out.append(text, p.from, p.len);
     return 0;
 }
 

@@ -111,6 +111,18 @@ int PlanRenamePath(const CHistoryText& history, const std::string& oldPath,
 // says (the history changed since the plan was made) or an index lies beyond the file.
 int ApplyPlanToText(const std::string& text, const CEditPlan& plan, std::string& out, CTxt& error);
 
+// A run of the history after a plan: bytes [from, from + len) of the text before, or (added
+// set) a line the plan puts in.
+struct CTextPiece {
+    size_t from = 0;
+    size_t len = 0;
+    const std::string* added = nullptr;
+};
+// The history after the plan as pieces of the text before and the plan's lines, so that a
+// writer need not copy the unchanged bytes first. 0, or -1 as ApplyPlanToText.
+int PlanPieces(const std::string& text, const CEditPlan& plan, std::vector<CTextPiece>& pieces,
+               CTxt& error);
+
 // The history line of an interval, with its line end.
 std::string IntervalLine(const CHistoryInterval& interval);
 // "Work/Project1/ 09:00:00-10:15:00 (3/3/2008)" for messages.
