@@ -81,6 +81,25 @@ std::string LastLine(const std::string& text) {
     return text.substr(begin + 1, end - begin - 1);
 }
 
+// The last line of the history made of pieces of text, as LastLine of the whole: only the
+// pieces at the end are put together, until they hold a line before the last line end.
+std::string LastLine(const std::string& text, const std::vector<CTextPiece>& pieces) {
+    constexpr size_t kChunk = 4096;
+    std::string tail;
+    for (size_t i = pieces.size(); i-- > 0;) {
+        const CTextPiece& p = pieces[i];
+        for (size_t left = p.len; left > 0;) {
+            const size_t n = std::min(left, kChunk);
+            left -= n;
+            tail.insert(0, p.added ? p.added->data() + left : text.data() + p.from + left, n);
+            size_t end = tail.size();
+            while (end > 0 && (tail[end - 1] == '\n' || tail[end - 1] == '\r')) --end;
+            if (end > 0 && tail.rfind('\n', end - 1) != std::string::npos) return LastLine(tail);
+        }
+    }
+    return LastLine(tail);
+}
+
 // One transaction on the local table: the rows of out go, those of in come. The table's newest
 // row must stay that of the history's last line, where the next open's catch-up of the tail
 // starts: that row is added again last.
@@ -185,8 +204,9 @@ int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& err
         if (read.Read(history, error) < 0) return -2;
         current = &read.Text();
     }
-    std::string next;
-    if (ApplyPlanToText(*current, plan, next, error) < 0) return -1;
+    // The new history is written from the old text's pieces: no second copy of it in memory.
+    std::vector<CTextPiece> pieces;
+    if (PlanPieces(*current, plan, pieces, error) < 0) return -1;
 
     std::vector<std::string> out, in, both;
     for (const CEditLine& l : plan.removed) out.push_back(WithoutLineEnd(l.text));
@@ -216,7 +236,12 @@ int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& err
         return -2;
     }
     CReplacedFile file;
-    if (file.Open(history) != 0 || file.Write(next) != 0) {
+    bool written = file.Open(history) == 0;
+    for (size_t i = 0; written && i < pieces.size(); ++i)
+        written =
+            file.Write(pieces[i].added ? pieces[i].added->data() : current->data() + pieces[i].from,
+                       pieces[i].len) == 0;
+    if (!written) {
         error.Format("Cannot write '%s' (%s)", history, strerror(errno));
         return -2;
     }
@@ -232,7 +257,8 @@ int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& err
         CTxt tailError;
         if (CatchUpEventTableTail(model.accessDb, history, tailError) < 0)  // the next open retries
             LOGTRACE("KRNMgr", 1, "Event table catch-up: %s", static_cast<const char*>(tailError));
-        if (FaultPoint() < 0 || ReplaceRows(model.accessDb, both, in, LastLine(next), error) < 0) {
+        if (FaultPoint() < 0 ||
+            ReplaceRows(model.accessDb, both, in, LastLine(*current, pieces), error) < 0) {
             LOGTRACE("KRNMgr", 1, "Local event table: %s", static_cast<const char*>(error));
             rc = -3;
         } else if (!odbc) {

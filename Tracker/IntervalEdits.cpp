@@ -234,33 +234,48 @@ void CHistoryText::SetText(std::string text) {
     m_text = std::move(text);
     m_lines.clear();
     m_intervals.clear();
-    CEventLineReader reader;
-    CTaskEvent ev;
+    m_found.clear();
+    m_allRead = false;
     const char* base = m_text.data();
     const size_t size = m_text.size();
     for (size_t at = 0; at < size;) {
-        const char* eol = static_cast<const char*>(memchr(base + at, '\n', size - at));
-        const size_t end = eol ? static_cast<size_t>(eol - base) + 1 : size;
-        const int index = static_cast<int>(m_lines.size());
         m_lines.push_back(at);
-        // Only whole lines hold intervals; the header (line 0) never does.
-        if (eol && index > 0) {
-            ev = CTaskEvent();
-            if (reader.Read(base + at, end - 1 - at, ev) && ev.level >= 0 && ev.end.IsFilled()) {
-                CHistoryInterval iv;
-                iv.line = index;
-                iv.user = ev.userId;
-                iv.category = ev.category;
-                iv.path = ev.itemPath;
-                iv.level = ev.level;
-                iv.rate = ev.rate;
-                iv.start = ev.start;
-                iv.end = ev.end;
-                m_intervals.push_back(std::move(iv));
-            }
-        }
-        at = end;
+        const char* eol = static_cast<const char*>(memchr(base + at, '\n', size - at));
+        at = eol ? static_cast<size_t>(eol - base) + 1 : size;
     }
+}
+
+bool CHistoryText::ReadInterval(CEventLineReader& reader, int index, CHistoryInterval& iv) const {
+    // Only whole lines hold intervals; the header (line 0) never does.
+    if (index <= 0 || index >= LineCount()) return false;
+    const size_t at = m_lines[static_cast<size_t>(index)];
+    const size_t end =
+        index + 1 < LineCount() ? m_lines[static_cast<size_t>(index) + 1] : m_text.size();
+    if (end == at || m_text[end - 1] != '\n') return false;
+    CTaskEvent ev;
+    if (!reader.Read(m_text.data() + at, end - 1 - at, ev) || ev.level < 0 || !ev.end.IsFilled())
+        return false;
+    iv.line = index;
+    iv.user = ev.userId;
+    iv.category = ev.category;
+    iv.path = ev.itemPath;
+    iv.level = ev.level;
+    iv.rate = ev.rate;
+    iv.start = ev.start;
+    iv.end = ev.end;
+    return true;
+}
+
+const std::vector<CHistoryInterval>& CHistoryText::Intervals() const {
+    if (!m_allRead) {
+        m_intervals.clear();
+        CEventLineReader reader;
+        CHistoryInterval iv;
+        for (int index = 1; index < LineCount(); ++index)
+            if (ReadInterval(reader, index, iv)) m_intervals.push_back(std::move(iv));
+        m_allRead = true;
+    }
+    return m_intervals;
 }
 
 std::string CHistoryText::Line(int index) const {
@@ -272,6 +287,15 @@ std::string CHistoryText::Line(int index) const {
 }
 
 const CHistoryInterval* CHistoryText::Find(int id) const {
+    if (!m_allRead) {
+        for (const CHistoryInterval& iv : m_found)
+            if (iv.line == id) return &iv;
+        CEventLineReader reader;
+        CHistoryInterval iv;
+        if (!ReadInterval(reader, id, iv)) return nullptr;
+        m_found.push_back(std::move(iv));
+        return &m_found.back();
+    }
     auto it = std::lower_bound(m_intervals.begin(), m_intervals.end(), id,
                                [](const CHistoryInterval& iv, int line) { return iv.line < line; });
     return it != m_intervals.end() && it->line == id ? &*it : nullptr;
@@ -429,26 +453,27 @@ int PlanRenamePath(const CHistoryText& history, const std::string& oldPath,
     return 0;
 }
 
-int ApplyPlanToText(const std::string& text, const CEditPlan& plan, std::string& out, CTxt& error) {
-    out.clear();
-    out.reserve(text.size() + 256 * plan.added.size());
+int PlanPieces(const std::string& text, const CEditPlan& plan, std::vector<CTextPiece>& pieces,
+               CTxt& error) {
+    pieces.clear();
     size_t at = 0;        // offset of the next line of the file before
     int oldIndex = 0;     // its index
     int newIndex = 0;     // index of the next line written
     size_t r = 0, a = 0;  // next removal, next addition
-    size_t copyFrom = 0;  // start of the unchanged run not copied yet
+    size_t copyFrom = 0;  // start of the unchanged run not taken yet
     auto flush = [&]() {
-        out.append(text, copyFrom, at - copyFrom);
+        if (at > copyFrom) pieces.push_back({copyFrom, at - copyFrom, nullptr});
         copyFrom = at;
     };
     while (true) {
         if (a < plan.added.size() && plan.added[a].line == newIndex) {
             flush();
-            out += plan.added[a++].text;
+            pieces.push_back({0, plan.added[a].text.size(), &plan.added[a++].text});
             ++newIndex;
             continue;
         }
         if (at >= text.size()) break;
+        if (r >= plan.removed.size() && a >= plan.added.size()) break;  // the rest stays
         const char* eol =
             static_cast<const char*>(memchr(text.data() + at, '\n', text.size() - at));
         const size_t next = eol ? static_cast<size_t>(eol - text.data()) + 1 : text.size();
@@ -468,11 +493,27 @@ int ApplyPlanToText(const std::string& text, const CEditPlan& plan, std::string&
         ++oldIndex;
         ++newIndex;
     }
+    at = text.size();
     flush();
     if (r < plan.removed.size() || a < plan.added.size()) {
         error = "The history is shorter than the edit expects";
         return -1;
     }
+    return 0;
+}
+
+int ApplyPlanToText(const std::string& text, const CEditPlan& plan, std::string& out, CTxt& error) {
+    out.clear();
+    std::vector<CTextPiece> pieces;
+    if (PlanPieces(text, plan, pieces, error) < 0) return -1;
+    size_t size = 0;
+    for (const CTextPiece& p : pieces) size += p.len;
+    out.reserve(size);
+    for (const CTextPiece& p : pieces)
+        if (p.added)
+            out += *p.added;
+        else
+            out.append(text, p.from, p.len);
     return 0;
 }
 
