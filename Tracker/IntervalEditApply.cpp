@@ -4,7 +4,6 @@
 #include "Tracker/IntervalEditApply.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
