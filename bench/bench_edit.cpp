@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,6 +43,12 @@ std::string Home() {
         tzset();
         char tmpl[] = "/tmp/chronotally-bench-edit-XXXXXX";
         std::string h = mkdtemp(tmpl);
+        // The folder holds a copy of the million-event history and its table: gone at exit.
+        static std::string made = h;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
         setenv("CHRONOTALLY_HOME", h.c_str(), 1);
         ResetAppDirCache();
         ResetLogState();
