@@ -16,45 +16,12 @@
 #include "tests/PlatformQt/QtTestApp.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 namespace {
 
-// An X server of the test's own on a free display number.
-class CXvfb {
-  public:
-    CXvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = 0, got;
-        while (n < 31 && (got = read(fds[0], buf + n, 1)) == 1 && buf[n] != '\n') ++n;
-        close(fds[0]);
-        if (n > 0) m_display = ":" + std::string(buf, static_cast<size_t>(n));
-    }
-    ~CXvfb() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            WaitExit(m_pid, 30);
-        }
-    }
-    const std::string& Display() const { return m_display; }
-
-  private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
 TEST(IdleSources, X11ScreenSaverCountsUntilInput) {
-    CXvfb x;
+    CXServer x;
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     CScopedEnv display("DISPLAY", x.Display().c_str());
     std::unique_ptr<CIdleSource> source = MakeX11IdleSource();
