@@ -20,10 +20,15 @@ bool Contains(const std::string& text, const std::string& part) {
 
 std::vector<CHistoryRow> HistoryRowsOfDay(const CHistoryText& history, const std::string& user,
                                           const CHLXDateTime& day, const std::string& filter) {
+    CHLXDateTime from, to;
+    const unsigned date =
+        static_cast<unsigned>(CHLXDateTime::GetDateMDY(day.GetYear(), day.Month, day.Day));
+    from.SetDT(date, static_cast<unsigned>(CHLXDateTime::GetTimeHMS(0, 0, 0)));
+    to.SetDT(date, static_cast<unsigned>(CHLXDateTime::GetTimeHMS(23, 59, 59)));
+    const std::vector<CHistoryInterval> near = history.IntervalsBetween(user.c_str(), from, to);
     std::vector<const CHistoryInterval*> list;
-    for (const CHistoryInterval& iv : history.Intervals())
-        if (user == iv.user.c_str() && iv.start.SameDate(&day) == 0 && Contains(iv.path.c_str(), filter))
-            list.push_back(&iv);
+    for (const CHistoryInterval& iv : near)
+        if (iv.start.SameDate(&day) == 0 && Contains(iv.path.c_str(), filter)) list.push_back(&iv);
     std::stable_sort(list.begin(), list.end(),
                      [](const auto* a, const auto* b) { return a->start.Compare(&b->start) < 0; });
     std::vector<CHistoryRow> rows;

@@ -73,6 +73,6 @@ int CarryRenameToHistory(CTrackerModel& model, const std::string& oldPath,
         PlanRenamePath(history, oldPath, newPath, plan, error) < 0)
         return -1;
     if (plan.Empty()) return 0;
-    if (ApplyAndJournal(model, plan, error, &history.Text()) < 0) return -1;
+    if (ApplyAndJournal(model, plan, error, &history) < 0) return -1;
     return static_cast<int>(plan.added.size());
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Core/DateTime/Clock.h"
@@ -80,17 +81,21 @@ std::string LastLine(const std::string& text) {
     return text.substr(begin + 1, end - begin - 1);
 }
 
-// The last line of the history made of pieces of text, as LastLine of the whole: only the
-// pieces at the end are put together, until they hold a line before the last line end.
-std::string LastLine(const std::string& text, const std::vector<CTextPiece>& pieces) {
+// The last line of the history made of pieces, as LastLine of the whole: only the pieces at
+// the end are read, until they hold a line before the last line end.
+std::string LastLine(const CHistoryText& history, const std::vector<CTextPiece>& pieces) {
     constexpr size_t kChunk = 4096;
-    std::string tail;
+    std::string tail, bytes;
     for (size_t i = pieces.size(); i-- > 0;) {
         const CTextPiece& p = pieces[i];
         for (size_t left = p.len; left > 0;) {
             const size_t n = std::min(left, kChunk);
             left -= n;
-            tail.insert(0, p.added ? p.added->data() + left : text.data() + p.from + left, n);
+            if (p.added)
+                bytes.assign(*p.added, left, n);
+            else if (!history.Bytes(p.from + left, n, bytes))
+                return std::string();
+            tail.insert(0, bytes);
             size_t end = tail.size();
             while (end > 0 && (tail[end - 1] == '\n' || tail[end - 1] == '\r')) --end;
             if (end > 0 && tail.rfind('\n', end - 1) != std::string::npos) return LastLine(tail);
@@ -130,29 +135,51 @@ int ReplaceRows(CDbMgr* db, const std::vector<std::string>& out, const std::vect
     return rc;
 }
 
+bool SameEvent(const CTaskEvent* e, const CTaskEvent& other) {
+    // Interned texts: the same characters are the same pointer.
+    return e && e->userId.c_str() == other.userId.c_str() &&
+           e->itemPath.c_str() == other.itemPath.c_str() && e->start.Compare(&other.start) == 0 &&
+           e->end.Compare(&other.end) == 0;
+}
+
+// The position in the list of the event of a line out, or -1. The list holds the history's
+// events in file order, so the search starts where the line is and widens from there.
+// taken: positions already found.
+int FindEvent(const CTrackerModel& model, const CTaskEvent& gone, int near,
+              const std::vector<int>& taken) {
+    const int size = model.events.GetSize();
+    auto matches = [&](int i) {
+        return i >= 0 && i < size &&
+               SameEvent(static_cast<const CTaskEvent*>(model.events[i]), gone) &&
+               std::find(taken.begin(), taken.end(), i) == taken.end();
+    };
+    for (int d = 0; near - d >= 0 || near + d < size; ++d) {
+        if (matches(near - d)) return near - d;
+        if (d > 0 && matches(near + d)) return near + d;
+    }
+    return -1;
+}
+
 // The events in memory follow the history: each line out takes its event with it, the lines
 // in come where the first of them was.
-void ReplaceEventsInMemory(CTrackerModel& model, const std::vector<std::string>& out,
+void ReplaceEventsInMemory(CTrackerModel& model, const CEditPlan& plan,
+                           const std::vector<std::string>& out,
                            const std::vector<std::string>& in) {
     CEventLineReader reader;
-    int at = model.events.GetSize();
-    for (const std::string& line : out) {
-        CTaskEvent gone;
-        if (!reader.Read(line.data(), line.size(), gone)) continue;
-        for (int i = model.events.GetSize(); i-- > 0;) {
-            const CTaskEvent* e = static_cast<const CTaskEvent*>(model.events[i]);
-            // Interned texts: the same characters are the same pointer.
-            if (e && e->userId.c_str() == gone.userId.c_str() &&
-                e->itemPath.c_str() == gone.itemPath.c_str() &&
-                e->start.Compare(&gone.start) == 0 && e->end.Compare(&gone.end) == 0) {
-                delete e;
-                model.events.RemoveAt(i);
-                at = std::min(at, i);
-                break;
-            }
-        }
+    std::vector<int> gone;
+    for (size_t i = 0; i < out.size(); ++i) {
+        CTaskEvent event;
+        if (!reader.Read(out[i].data(), out[i].size(), event)) continue;
+        // The header is line 0: the event of line n is near position n - 1.
+        const int at = FindEvent(model, event, plan.removed[i].line - 1, gone);
+        if (at >= 0) gone.push_back(at);
     }
-    at = std::min(at, model.events.GetSize());
+    std::sort(gone.begin(), gone.end());
+    int at = gone.empty() ? model.events.GetSize() : gone.front();
+    for (size_t i = gone.size(); i-- > 0;) {
+        delete static_cast<CTaskEvent*>(model.events[gone[i]]);
+        model.events.RemoveAt(gone[i]);
+    }
     for (const std::string& line : in) {
         CTaskEvent* e = new CTaskEvent;
         e->model = &model;
@@ -163,6 +190,11 @@ void ReplaceEventsInMemory(CTrackerModel& model, const std::vector<std::string>&
         model.events.InsertAt(at++, e);
     }
     model.InvalidateEventIndex();
+}
+
+void RecomputeRange(CTrackerModel& model) {
+    if (model.rangeStart.IsFilled() || model.rangeEnd.IsFilled())
+        model.SetRangeAndCompute(CTrackerModel::RANGE_CUSTOM, &model.rangeStart, &model.rangeEnd);
 }
 
 }  // namespace
@@ -192,7 +224,7 @@ int BackupHistoryFile(const char* historyPath, std::string& backup) {
 }
 
 int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& error,
-                          const std::string* current) {
+                          const CHistoryText* current) {
     std::lock_guard<std::recursive_mutex> guard(model.lock);
     CTxt historyPath;
     model.GetHistoryPath(historyPath);
@@ -201,9 +233,9 @@ int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& err
     CHistoryText read;
     if (!current) {
         if (read.Read(history, error) < 0) return -2;
-        current = &read.Text();
+        current = &read;
     }
-    // The new history is written from the old text's pieces: no second copy of it in memory.
+    // The new history is written from runs of the old one and the plan's lines.
     std::vector<CTextPiece> pieces;
     if (PlanPieces(*current, plan, pieces, error) < 0) return -1;
 
@@ -236,16 +268,34 @@ int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& err
     }
     CReplacedFile file;
     bool written = file.Open(history) == 0;
-    for (size_t i = 0; written && i < pieces.size(); ++i)
-        written =
-            file.Write(pieces[i].added ? pieces[i].added->data() : current->data() + pieces[i].from,
-                       pieces[i].len) == 0;
+    for (size_t i = 0; written && i < pieces.size(); ++i) {
+        const CTextPiece& p = pieces[i];
+        if (p.added)
+            written = file.Write(*p.added) == 0;
+        else if (current->Descriptor() >= 0)  // unchanged bytes go from file to file
+            written = file.CopyFrom(current->Descriptor(), static_cast<long long>(p.from),
+                                    static_cast<long long>(p.len)) == 0;
+        else
+            written = file.Write(current->Text().data() + p.from, p.len) == 0;
+    }
     if (!written) {
         error.Format("Cannot write '%s' (%s)", history, strerror(errno));
         return -2;
     }
-    if (file.Commit() != 0) {
-        error.Format("Cannot replace '%s' (%s)", history, strerror(errno));
+    // While the new history goes to the disk, the events in memory and the totals follow it;
+    // should it not get there, they are put back.
+    int committed = 0, commitErrno = 0;
+    std::thread commit([&]() {
+        committed = file.Commit();
+        commitErrno = errno;
+    });
+    ReplaceEventsInMemory(model, plan, out, in);
+    RecomputeRange(model);
+    commit.join();
+    if (committed != 0) {
+        ReplaceEventsInMemory(model, plan.Inverse(), in, out);
+        RecomputeRange(model);
+        error.Format("Cannot replace '%s' (%s)", history, strerror(commitErrno));
         return -2;
     }
 
@@ -266,15 +316,12 @@ int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& err
     }
     if (odbc && worker) worker->PostRemoval(history);
 
-    ReplaceEventsInMemory(model, out, in);
-    if (model.rangeStart.IsFilled() || model.rangeEnd.IsFilled())
-        model.SetRangeAndCompute(CTrackerModel::RANGE_CUSTOM, &model.rangeStart, &model.rangeEnd);
     GetUiHost().Invalidate();
     return rc;
 }
 
 int ApplyAndJournal(CTrackerModel& model, const CEditPlan& plan, CTxt& error,
-                    const std::string* current) {
+                    const CHistoryText* current) {
     std::lock_guard<std::recursive_mutex> guard(model.lock);
     CTxt history, journalError;
     model.GetHistoryPath(history);
@@ -318,7 +365,7 @@ int CatchUpEditedEventTable(CDbMgr* db, const char* historyPath, bool keepSideFi
     CHistoryText history;
     CTxt readError;
     if (history.Read(historyPath, readError) == 0 &&
-        ReplaceRows(db, {}, {}, LastLine(history.Text()), error) < 0)
+        ReplaceRows(db, {}, {}, LastLine(history, {{0, history.Size(), nullptr}}), error) < 0)
         return -2;
     if (!keepSideFile) DropRemovedEvents(historyPath, size);
     return rc;

@@ -14,19 +14,20 @@
 class CDbMgr;
 class CTrackerModel;
 class CTxt;
+class CHistoryText;
 struct CEditPlan;
 
-// Carries plan to every output of model's document. current: the history's bytes the plan was
-// made on, when the caller has them. 0; -1 the plan does not fit the history (nothing changed);
+// Carries plan to every output of model's document. current: the history the plan was made on,
+// when the caller has it open. 0; -1 the plan does not fit the history (nothing changed);
 // -2 the history could not be written (it stays as it was); -3 the history is new but the local
 // table failed (the next open mends it). The reason in error.
 int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& error,
-                          const std::string* current = nullptr);
+                          const CHistoryText* current = nullptr);
 
 // ApplyEventReplacement, then the plan goes into the journal beside the history, so that undo
 // can take it back. Its result (a journal that cannot be written is logged).
 int ApplyAndJournal(CTrackerModel& model, const CEditPlan& plan, CTxt& error,
-                    const std::string* current = nullptr);
+                    const CHistoryText* current = nullptr);
 
 // Undoes the last interval edit in force (redo: applies the next one again) from the journal
 // beside the history. 0 with what was undone or redone in what; 1 nothing to undo or redo; -1

@@ -82,9 +82,10 @@ int List(const CHistoryText& history, const CEditRequest& r, std::string& out,
         errors = static_cast<const char*>(why);
         return 2;
     }
+    const std::vector<CHistoryInterval> near = history.IntervalsBetween(nullptr, from, to);
     std::vector<const CHistoryInterval*> list;
-    for (const CHistoryInterval& iv : history.Intervals())
-        if (iv.start.Compare(&from) >= 0 && iv.start.Compare(&to) <= 0) list.push_back(&iv);
+    for (const CHistoryInterval& iv : near)
+        if (iv.start.Compare(&from) >= 0) list.push_back(&iv);
     std::stable_sort(list.begin(), list.end(),
                      [](const auto* a, const auto* b) { return a->start.Compare(&b->start) < 0; });
     char buf[64];
@@ -338,7 +339,7 @@ int RunEditRequest(CTrackerModel& model, const CEditRequest& r, std::string& out
         errors = static_cast<const char*>(error);
         return 2;
     }
-    rc = ApplyAndJournal(model, plan, error, &history.Text());
+    rc = ApplyAndJournal(model, plan, error, &history);
     if (rc == -1) {
         errors = static_cast<const char*>(error);
         return 2;

@@ -2,18 +2,12 @@
 
 #include "Tracker/IntervalEdits.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "Core/Text/Txt.h"
@@ -62,7 +56,7 @@ class CPlanBuilder {
                 return -1;
             }
         }
-        for (const CHistoryInterval& j : m_history.Intervals()) {
+        for (const CHistoryInterval& j : Candidates()) {
             if (IsRemoved(j.line)) continue;
             std::vector<CHistoryInterval> pieces{j};
             bool cut = false;
@@ -134,16 +128,38 @@ class CPlanBuilder {
     }
 
   private:
+    // The intervals the fixed ones may overlap: those of their users between their times.
+    std::vector<CHistoryInterval> Candidates() const {
+        if (m_fixed.empty()) return {};
+        CHLXDateTime from = m_fixed[0].interval.start, to = m_fixed[0].interval.end;
+        const char* user = m_fixed[0].interval.user.c_str();
+        for (const CNew& n : m_fixed) {
+            if (Before(n.interval.start, from)) from = n.interval.start;
+            if (Before(to, n.interval.end)) to = n.interval.end;
+            if (n.interval.user.c_str() != user)
+                user = nullptr;  // interned: same text, same pointer
+        }
+        return m_history.IntervalsBetween(user, from, to);
+    }
     bool IsRemoved(int line) const {
         return std::find(m_removed.begin(), m_removed.end(), line) != m_removed.end();
     }
     // Just after the last interval line that starts no later; else in front of the first
     // interval; else at the end.
     int SlotByStart(const CHLXDateTime& start) const {
-        const std::vector<CHistoryInterval>& all = m_history.Intervals();
-        for (size_t i = all.size(); i-- > 0;)
-            if (!Before(start, all[i].start)) return 2 * all[i].line + 1;
-        return 2 * (all.empty() ? m_history.LineCount() : all.front().line);
+        int last = -1, first = -1;
+        CEventLineReader reader;
+        CTaskEvent ev;
+        m_history.ForEachLine([&](int index, const char* line, size_t len) {
+            if (index == 0 || len == 0 || line[len - 1] != '\n' ||
+                !reader.Read(line, len - 1, ev) || ev.level < 0 || !ev.end.IsFilled())
+                return true;
+            if (first < 0) first = index;
+            if (!Before(start, ev.start)) last = index;
+            return true;
+        });
+        if (last >= 0) return 2 * last + 1;
+        return 2 * (first >= 0 ? first : m_history.LineCount());
     }
 
     const CHistoryText& m_history;
@@ -167,16 +183,28 @@ bool Valid(const CHistoryInterval& iv, CTxt& error) {
     return true;
 }
 
-// The user's interval that starts next after iv (ties by file order), or null.
-const CHistoryInterval* NextOf(const CHistoryText& history, const CHistoryInterval& iv) {
-    const CHistoryInterval* best = nullptr;
-    for (const CHistoryInterval& j : history.Intervals()) {
-        if (j.line == iv.line || j.user != iv.user) continue;
-        const int c = j.start.Compare(&iv.start);
-        if (c < 0 || (c == 0 && j.line < iv.line)) continue;
-        if (!best || Before(j.start, best->start)) best = &j;
+// The user's interval that starts next after iv (ties by file order), or null. A week after
+// it is looked at first: the whole history only when nothing starts in that week.
+bool NextOf(const CHistoryText& history, const CHistoryInterval& iv, CHistoryInterval& next) {
+    CHLXDateTime weekLater = iv.start;
+    weekLater.ShiftTime(7 * 86400);
+    for (const bool whole : {false, true}) {
+        const CHistoryInterval* best = nullptr;
+        const std::vector<CHistoryInterval> near =
+            whole ? std::vector<CHistoryInterval>()
+                  : history.IntervalsBetween(iv.user, iv.start, weekLater);
+        for (const CHistoryInterval& j : whole ? history.Intervals() : near) {
+            if (j.line == iv.line || j.user != iv.user) continue;
+            const int c = j.start.Compare(&iv.start);
+            if (c < 0 || (c == 0 && j.line < iv.line)) continue;
+            if (!best || Before(j.start, best->start)) best = &j;
+        }
+        if (best) {
+            next = *best;
+            return true;
+        }
     }
-    return best;
+    return false;
 }
 
 bool IsItemPath(const std::string& path, CTxt& error) {
@@ -194,112 +222,6 @@ void SetPath(CHistoryInterval& iv, const std::string& path) {
 }
 
 }  // namespace
-
-// ---- CHistoryText ----
-
-int CHistoryText::Read(const char* path, CTxt& error) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            SetText(std::string());
-            return 0;
-        }
-        error.Format("Cannot read '%s' (%s)", path, strerror(errno));
-        return -1;
-    }
-    struct stat st;
-    std::string text;
-    bool ok = fstat(fd, &st) == 0;
-    if (ok) {
-        text.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (ok && got < text.size()) {
-            const ssize_t n = read(fd, &text[got], text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;  // shorter than it was: take what is there
-            got += static_cast<size_t>(n);
-        }
-        text.resize(got);
-    }
-    close(fd);
-    if (!ok) {
-        error.Format("Cannot read '%s' (%s)", path, strerror(errno));
-        return -1;
-    }
-    SetText(std::move(text));
-    return 0;
-}
-
-void CHistoryText::SetText(std::string text) {
-    m_text = std::move(text);
-    m_lines.clear();
-    m_intervals.clear();
-    m_found.clear();
-    m_allRead = false;
-    const char* base = m_text.data();
-    const size_t size = m_text.size();
-    for (size_t at = 0; at < size;) {
-        m_lines.push_back(at);
-        const char* eol = static_cast<const char*>(memchr(base + at, '\n', size - at));
-        at = eol ? static_cast<size_t>(eol - base) + 1 : size;
-    }
-}
-
-bool CHistoryText::ReadInterval(CEventLineReader& reader, int index, CHistoryInterval& iv) const {
-    // Only whole lines hold intervals; the header (line 0) never does.
-    if (index <= 0 || index >= LineCount()) return false;
-    const size_t at = m_lines[static_cast<size_t>(index)];
-    const size_t end =
-        index + 1 < LineCount() ? m_lines[static_cast<size_t>(index) + 1] : m_text.size();
-    if (end == at || m_text[end - 1] != '\n') return false;
-    CTaskEvent ev;
-    if (!reader.Read(m_text.data() + at, end - 1 - at, ev) || ev.level < 0 || !ev.end.IsFilled())
-        return false;
-    iv.line = index;
-    iv.user = ev.userId;
-    iv.category = ev.category;
-    iv.path = ev.itemPath;
-    iv.level = ev.level;
-    iv.rate = ev.rate;
-    iv.start = ev.start;
-    iv.end = ev.end;
-    return true;
-}
-
-const std::vector<CHistoryInterval>& CHistoryText::Intervals() const {
-    if (!m_allRead) {
-        m_intervals.clear();
-        CEventLineReader reader;
-        CHistoryInterval iv;
-        for (int index = 1; index < LineCount(); ++index)
-            if (ReadInterval(reader, index, iv)) m_intervals.push_back(std::move(iv));
-        m_allRead = true;
-    }
-    return m_intervals;
-}
-
-std::string CHistoryText::Line(int index) const {
-    if (index < 0 || index >= LineCount()) return std::string();
-    const size_t begin = m_lines[static_cast<size_t>(index)];
-    const size_t end =
-        index + 1 < LineCount() ? m_lines[static_cast<size_t>(index) + 1] : m_text.size();
-    return m_text.substr(begin, end - begin);
-}
-
-const CHistoryInterval* CHistoryText::Find(int id) const {
-    if (!m_allRead) {
-        for (const CHistoryInterval& iv : m_found)
-            if (iv.line == id) return &iv;
-        CEventLineReader reader;
-        CHistoryInterval iv;
-        if (!ReadInterval(reader, id, iv)) return nullptr;
-        m_found.push_back(std::move(iv));
-        return &m_found.back();
-    }
-    auto it = std::lower_bound(m_intervals.begin(), m_intervals.end(), id,
-                               [](const CHistoryInterval& iv, int line) { return iv.line < line; });
-    return it != m_intervals.end() && it->line == id ? &*it : nullptr;
-}
 
 // ---- Plans ----
 
@@ -334,7 +256,7 @@ int PlanChange(const CHistoryText& history, int id, const CHLXDateTime* start,
     // then it is trimmed like any other).
     const bool endMoved = end && changed.end.Compare(&iv->end) != 0;
     const bool startMoved = start && changed.start.Compare(&iv->start) != 0;
-    for (const CHistoryInterval& j : history.Intervals()) {
+    for (const CHistoryInterval& j : history.IntervalsBetween(iv->user, iv->start, iv->end)) {
         if (j.line == iv->line || j.user != iv->user) continue;
         CHistoryInterval follows = j;
         if (endMoved && j.start.Compare(&iv->end) == 0 && Before(changed.end, j.end)) {
@@ -380,12 +302,13 @@ int PlanSplit(const CHistoryText& history, int id, const CHLXDateTime& at, CEdit
 int PlanMerge(const CHistoryText& history, int id, CEditPlan& plan, CTxt& error) {
     const CHistoryInterval* iv = Known(history, id, error);
     if (!iv) return -1;
-    const CHistoryInterval* next = NextOf(history, *iv);
-    if (!next) {
+    CHistoryInterval following;
+    if (!NextOf(history, *iv, following)) {
         error.Format("%s has no later interval to merge with", IntervalText(*iv).c_str());
         return -1;
     }
     CHistoryInterval merged = *iv;
+    const CHistoryInterval* next = &following;
     if (Before(merged.end, next->end)) merged.end = next->end;
     CEditPlan out;
     out.what = "merges " + IntervalText(*iv) + " with " + IntervalText(*next);
@@ -453,59 +376,65 @@ int PlanRenamePath(const CHistoryText& history, const std::string& oldPath,
     return 0;
 }
 
-int PlanPieces(const std::string& text, const CEditPlan& plan, std::vector<CTextPiece>& pieces,
+int PlanPieces(const CHistoryText& history, const CEditPlan& plan, std::vector<CTextPiece>& pieces,
                CTxt& error) {
     pieces.clear();
-    size_t at = 0;        // offset of the next line of the file before
-    int oldIndex = 0;     // its index
-    int newIndex = 0;     // index of the next line written
+    int oldIndex = 0;     // next line of the history before
+    int newIndex = 0;     // next line written
     size_t r = 0, a = 0;  // next removal, next addition
     size_t copyFrom = 0;  // start of the unchanged run not taken yet
-    auto flush = [&]() {
+    auto lineStart = [&](int index, size_t& at) {
+        if (history.LineStart(index, at)) return true;
+        error = "The history is shorter than the edit expects";
+        return false;
+    };
+    auto flush = [&](size_t at) {
         if (at > copyFrom) pieces.push_back({copyFrom, at - copyFrom, nullptr});
         copyFrom = at;
     };
-    while (true) {
+    while (r < plan.removed.size() || a < plan.added.size()) {
+        // Unchanged lines up to the next line taken out or put in.
+        int run = INT_MAX;
+        if (a < plan.added.size()) run = plan.added[a].line - newIndex;
+        if (r < plan.removed.size()) run = std::min(run, plan.removed[r].line - oldIndex);
+        if (run < 0) {
+            error = "The edit's lines are out of order";
+            return -1;
+        }
+        oldIndex += run;
+        newIndex += run;
+        size_t at = 0;
         if (a < plan.added.size() && plan.added[a].line == newIndex) {
-            flush();
-            pieces.push_back({0, plan.added[a].text.size(), &plan.added[a++].text});
+            if (!lineStart(oldIndex, at)) return -1;
+            flush(at);
+            pieces.push_back({0, plan.added[a].text.size(), &plan.added[a].text});
+            ++a;
             ++newIndex;
             continue;
         }
-        if (at >= text.size()) break;
-        if (r >= plan.removed.size() && a >= plan.added.size()) break;  // the rest stays
-        const char* eol =
-            static_cast<const char*>(memchr(text.data() + at, '\n', text.size() - at));
-        const size_t next = eol ? static_cast<size_t>(eol - text.data()) + 1 : text.size();
-        if (r < plan.removed.size() && plan.removed[r].line == oldIndex) {
-            if (text.compare(at, next - at, plan.removed[r].text) != 0) {
-                error.Format("Line %d of the history is no longer the one the edit was made for",
-                             oldIndex);
-                return -1;
-            }
-            flush();
-            ++r;
-            at = copyFrom = next;
-            ++oldIndex;
-            continue;
+        size_t next = 0;
+        std::string line;
+        if (!lineStart(oldIndex, at) || !lineStart(oldIndex + 1, next)) return -1;
+        if (!history.Bytes(at, next - at, line) || line != plan.removed[r].text) {
+            error.Format("Line %d of the history is no longer the one the edit was made for",
+                         oldIndex);
+            return -1;
         }
-        at = next;
+        flush(at);
+        copyFrom = next;
+        ++r;
         ++oldIndex;
-        ++newIndex;
     }
-    at = text.size();
-    flush();
-    if (r < plan.removed.size() || a < plan.added.size()) {
-        error = "The history is shorter than the edit expects";
-        return -1;
-    }
+    flush(history.Size());
     return 0;
 }
 
 int ApplyPlanToText(const std::string& text, const CEditPlan& plan, std::string& out, CTxt& error) {
     out.clear();
+    CHistoryText history;
+    history.SetText(text);
     std::vector<CTextPiece> pieces;
-    if (PlanPieces(text, plan, pieces, error) < 0) return -1;
+    if (PlanPieces(history, plan, pieces, error) < 0) return -1;
     size_t size = 0;
     for (const CTextPiece& p : pieces) size += p.len;
     out.reserve(size);

@@ -10,52 +10,13 @@
 // An interval is named by the index of its line in the history (the header is line 0): the
 // number stays good until the next edit, whatever is appended meanwhile.
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "Core/DateTime/HLXDateTime.h"
-#include "Tracker/TaskEvent.h"
+#include "Tracker/HistoryText.h"
 
-class CEventLineReader;
 class CTxt;
-
-// One recorded interval of the history. Its texts are interned: a history of a million lines
-// names a handful of users and items, and equal texts are the same pointer.
-struct CHistoryInterval {
-    int line = 0;  // index of its line (0 is the header)
-    CSharedText user, category, path;
-    int level = 0;  // 0 category, 1 branch, 2 sub-branch
-    float rate = 0.0f;
-    CHLXDateTime start, end;
-};
-
-// A history's text cut into lines, with the intervals among them in file order.
-class CHistoryText {
-  public:
-    // Reads the file: 0, or -1 with the reason in error. A missing file is an empty history.
-    int Read(const char* path, CTxt& error);
-    // Takes text as the history's bytes.
-    void SetText(std::string text);
-    const std::string& Text() const { return m_text; }
-    int LineCount() const { return static_cast<int>(m_lines.size()); }
-    // Line index with its line end.
-    std::string Line(int index) const;
-    // Read from the lines at the first call: an edit of one line needs only that line.
-    const std::vector<CHistoryInterval>& Intervals() const;
-    // The interval on line id, or null.
-    const CHistoryInterval* Find(int id) const;
-
-  private:
-    // The interval on line index into iv; false when the line holds none.
-    bool ReadInterval(CEventLineReader& reader, int index, CHistoryInterval& iv) const;
-
-    std::string m_text;
-    std::vector<size_t> m_lines;  // start offset of each line
-    mutable bool m_allRead = false;
-    mutable std::vector<CHistoryInterval> m_intervals;
-    mutable std::deque<CHistoryInterval> m_found;  // lines read one by one, before all are
-};
 
 // A line of a plan: its index in the file before (taken out) or after (put in), and its text
 // with the line end.
@@ -111,16 +72,16 @@ int PlanRenamePath(const CHistoryText& history, const std::string& oldPath,
 // says (the history changed since the plan was made) or an index lies beyond the file.
 int ApplyPlanToText(const std::string& text, const CEditPlan& plan, std::string& out, CTxt& error);
 
-// A run of the history after a plan: bytes [from, from + len) of the text before, or (added
+// A run of the history after a plan: bytes [from, from + len) of the history before, or (added
 // set) a line the plan puts in.
 struct CTextPiece {
     size_t from = 0;
     size_t len = 0;
     const std::string* added = nullptr;
 };
-// The history after the plan as pieces of the text before and the plan's lines, so that a
-// writer need not copy the unchanged bytes first. 0, or -1 as ApplyPlanToText.
-int PlanPieces(const std::string& text, const CEditPlan& plan, std::vector<CTextPiece>& pieces,
+// The history after the plan as runs of the history before and the plan's lines, so that a
+// writer need not read the unchanged bytes. 0, or -1 as ApplyPlanToText.
+int PlanPieces(const CHistoryText& history, const CEditPlan& plan, std::vector<CTextPiece>& pieces,
                CTxt& error);
 
 // The history line of an interval, with its line end.

@@ -99,7 +99,8 @@ void BM_EditOneInterval(benchmark::State& state) {
     }
     // A table a tracker filled row by row has its log folded into the file long since.
     model.accessDb->ExecuteSQL("PRAGMA wal_checkpoint(TRUNCATE)", error);
-    // An interval in the middle of the file, split at its middle.
+    // An interval in the middle of the file, split at its middle (or, for a change, ended
+    // there: a change looks at every interval of the user for overlaps).
     CHistoryText history;
     history.Read((home + "/A.csv").c_str(), error);
     const CHistoryInterval iv = history.Intervals()[history.Intervals().size() / 2];
@@ -108,7 +109,11 @@ void BM_EditOneInterval(benchmark::State& state) {
     char when[32];
     std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", at.GetYear(), at.Month,
                   at.Day, at.Hour, at.Minute, at.Second);
-    const std::vector<std::string> args = {"--split", std::to_string(iv.line), when};
+    const std::vector<std::string> args =
+        state.range(0) == 0
+            ? std::vector<std::string>{"--split", std::to_string(iv.line), when}
+            : std::vector<std::string>{"--edit", std::to_string(iv.line), "--end", when};
+    state.SetLabel(args[0]);
 
     // The first edit also builds the local table's index on user and start, once per table.
     auto once = [&]() {
@@ -137,7 +142,7 @@ void BM_EditOneInterval(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["events"] = static_cast<double>(history.Intervals().size());
-    state.counters["history_MB"] = static_cast<double>(history.Text().size()) / 1e6;
+    state.counters["history_MB"] = static_cast<double>(history.Size()) / 1e6;
 }
 
 // The floor of any edit that keeps the history safe: the same bytes written beside the history,
@@ -150,7 +155,9 @@ void BM_SyncedRewrite(benchmark::State& state) {
     text.Read(from.c_str(), error);
     for (auto _ : state) {
         CReplacedFile file;
-        if (file.Open(to.c_str()) != 0 || file.Write(text.Text()) != 0 || file.Commit() != 0) {
+        if (file.Open(to.c_str()) != 0 ||
+            file.CopyFrom(text.Descriptor(), 0, static_cast<long long>(text.Size())) != 0 ||
+            file.Commit() != 0) {
             state.SkipWithError("cannot write");
             return;
         }
@@ -162,4 +169,9 @@ void BM_SyncedRewrite(benchmark::State& state) {
 
 BENCHMARK(BM_SyncedRewrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CpHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_EditOneInterval)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_EditOneInterval)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);

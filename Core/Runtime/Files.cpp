@@ -69,29 +69,15 @@ int CopyFileData(const char* from, const char* to) {
     if (toExists && src.st_dev == dst.st_dev && src.st_ino == dst.st_ino) return 0;
     if (toExists && S_ISDIR(dst.st_mode)) return -2;
 
-    const size_t bufSize = 64 * 1024;
-    char* buf = static_cast<char*>(malloc(bufSize));
-    if (!buf) return -3;
     int in = open(from, O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        free(buf);
-        return -4;
-    }
+    if (in < 0) return -4;
     CReplacedFile out;
     if (out.Open(to) != 0) {
         close(in);
-        free(buf);
         return -5;
     }
-    int result = 0;
-    for (;;) {
-        ssize_t n = read(in, buf, bufSize);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (n > 0 && out.Write(buf, static_cast<size_t>(n)) != 0)) result = -6;
-        if (n <= 0 || result) break;
-    }
+    const int result = out.CopyFrom(in, 0, -1) == 0 ? 0 : -6;
     close(in);
-    free(buf);
     if (result) return result;
     int committed = out.Commit();
     if (committed == -1) return -6;

@@ -14,7 +14,7 @@ long long FileLength(const char* path);
 // Copies the bytes of from into to, replacing it. The copy is written to a temporary file
 // beside to and renamed over it, so to is never left half written.
 // 0; 0 at once when both name the same file; -1 from missing; -2 to cannot be replaced;
-// -3 no memory for the buffer; -4 from cannot be opened; -5 the copy cannot be created;
+// -4 from cannot be opened; -5 the copy cannot be created;
 // -6 a short read or write; -7 to missing afterwards.
 [[nodiscard]] int CopyFileData(const char* from, const char* to);
 

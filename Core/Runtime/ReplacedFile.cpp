@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "Core/Runtime/FaultInject.h"
 #include "Core/Runtime/Files.h"
@@ -108,6 +109,54 @@ int CReplacedFile::Write(const char* data, size_t len) {
         return -1;
     }
     m_written += static_cast<long long>(len);
+    return 0;
+}
+
+int CReplacedFile::CopyFrom(int fd, long long from, long long len) {
+    // Write-back starts after every piece of this size, while the next one is copied.
+    constexpr long long kPiece = 8LL << 20;
+    bool inKernel = true;
+    std::vector<char> buf;
+    const bool toEnd = len < 0;
+    while ((toEnd || len > 0) && m_errno == 0) {
+        if (m_fd < 0) {
+            m_errno = EBADF;
+            break;
+        }
+        const long long want = toEnd || len > kPiece ? kPiece : len;
+        ssize_t n = -1;
+        if (inKernel) {
+            off_t at = static_cast<off_t>(from);
+            n = FaultPoint() < 0
+                    ? -1
+                    : copy_file_range(fd, &at, m_fd, nullptr, static_cast<size_t>(want), 0);
+            if (n < 0 && errno == EINTR) continue;
+            // Across file systems, or where the kernel cannot: through the process.
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
+                          errno == EINVAL || errno == EBADF)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            buf.resize(static_cast<size_t>(want < (1 << 20) ? want : (1 << 20)));
+            n = pread(fd, buf.data(), buf.size(), static_cast<off_t>(from));
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0 && WriteAll(m_fd, buf.data(), n) != 0) n = -1;
+        }
+        if (n == 0 && toEnd) break;
+        if (n <= 0) {
+            m_errno = n == 0 ? EIO : (errno ? errno : EIO);
+            break;
+        }
+        from += n;
+        if (!toEnd) len -= n;
+        m_written += n;
+        StartWriteBack();
+    }
+    if (m_errno) {
+        errno = m_errno;
+        return -1;
+    }
     return 0;
 }
 

@@ -31,6 +31,11 @@ class CReplacedFile {
     // later Write and the Commit fail too.
     [[nodiscard]] int Write(const char* data, size_t len);
     [[nodiscard]] int Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Appends bytes [from, from + len) of the file open on fd (len -1: to its end), copied by
+    // the kernel where the file systems allow it, and starts them on their way to the disk as
+    // it goes. 0, or -1 with errno set (EIO when the file holds fewer bytes); a failure fails
+    // Commit too.
+    [[nodiscard]] int CopyFrom(int fd, long long from, long long len);
     // Starts the bytes written since the last call on their way to the disk without waiting,
     // so that the sync at Commit finds little left to do.
     void StartWriteBack();

@@ -216,7 +216,7 @@ void CEditHistoryWindow::Run(
             return;
         }
     }
-    const int rc = ApplyAndJournal(m_model, plan, error, &history.Text());
+    const int rc = ApplyAndJournal(m_model, plan, error, &history);
     m_status->setText(rc < 0 ? QString::fromUtf8(static_cast<const char*>(error))
                              : QString::fromStdString(plan.what));
     Refresh();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -86,6 +88,48 @@ TEST_F(ReplacedFileTest, APipeIsNeverReplaced) {
     }
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(Names().size(), 2u);
+}
+
+// Runs of another file copied in between written bytes, from the same file system (copied by
+// the kernel) and from another one (through the process); a source shorter than asked fails
+// the copy and the commit, and the target stays.
+TEST_F(ReplacedFileTest, CopiedRunsOfAnotherFileLandInOrder) {
+    fs::create_directories(home.File("dir"));
+    std::string source;
+    for (int i = 0; source.size() < (9u << 20); ++i) source += "line " + std::to_string(i) + "\n";
+    std::vector<std::string> sources = {home.File("source.txt")};
+    if (fs::is_directory("/dev/shm")) sources.push_back("/dev/shm/chronotally-copy-test");
+    for (const std::string& from : sources) {
+        WriteFileText(from, source);
+        const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::string target = home.File("dir/a.txt");
+        WriteFileText(target, "old");
+        const long long size = static_cast<long long>(source.size());
+        {
+            CReplacedFile file;
+            ASSERT_EQ(file.Open(target.c_str()), 0);
+            ASSERT_EQ(file.CopyFrom(fd, 5, 7), 0);
+            ASSERT_EQ(file.Write("|"), 0);
+            ASSERT_EQ(file.CopyFrom(fd, 100, size - 100), 0);  // more than one piece
+            ASSERT_EQ(file.CopyFrom(fd, 0, -1), 0);            // to the end
+            ASSERT_EQ(file.Commit(), 0);
+        }
+        EXPECT_EQ(ReadFileText(target), source.substr(5, 7) + "|" + source.substr(100) + source)
+            << from;
+        {
+            CReplacedFile file;
+            ASSERT_EQ(file.Open(target.c_str()), 0);
+            EXPECT_EQ(file.CopyFrom(fd, size - 10, 20), -1) << from;
+            EXPECT_EQ(errno, EIO);
+            EXPECT_EQ(file.Write("more"), -1);
+            EXPECT_EQ(file.Commit(), -1);
+        }
+        EXPECT_EQ(ReadFileText(target).size(), 7 + 1 + source.size() - 100 + source.size());
+        EXPECT_EQ(Names(), std::vector<std::string>{"a.txt"});
+        close(fd);
+    }
+    unlink("/dev/shm/chronotally-copy-test");
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Core/Runtime/FaultInject.h"
 #include "Core/Runtime/Files.h"
 #include "Database/DbMgr.h"
 #include "Tracker/ActiveSwitch.h"
@@ -37,6 +41,14 @@ class IntervalEditApplyTest : public TrackerTest {
   protected:
     void SetUp() override {
         TrackerTest::SetUp();
+        Fresh();
+    }
+
+    // The history of kHistory, loaded, with its local table and the day's range.
+    void Fresh() {
+        for (const char* side : {"tasks.sqlite", "tasks.csv.edits", "tasks.csv.removed"})
+            unlink(home.File(side).c_str());
+        NewModel();
         WriteFileText(home.File("tasks.csv"), kHistory);
         model->recordsSession = false;
         model->flags |= TRK_EVENTS_MDB;
@@ -192,6 +204,29 @@ TEST_F(IntervalEditApplyTest, TheNextOpenBringsTheTableInLineAfterACrash) {
     ASSERT_EQ(model->OpenEventDatabases(error), 0);
     ExpectTableIsHistory();
     EXPECT_EQ(FileLength(RemovedSideFileName(history.c_str()).c_str()), -1);
+}
+
+// Whichever step of an edit fails, the totals in memory are those of the history on disk:
+// before it is replaced they are put back.
+TEST_F(IntervalEditApplyTest, AFailedStepLeavesTheTotalsOfTheHistoryOnDisk) {
+    const std::vector<std::string> edit = {"--edit",           "3",      "--end",
+                                           "2008-03-02 10:45", "--item", "Consulting/ClientB/"};
+    SetFaultPlan(0, 0);
+    ASSERT_EQ(Run(edit), 0) << last;
+    const int steps = GetFaultCalls();
+    ASSERT_GT(steps, 3);
+    int failedOld = 0;
+    for (int nth = 1; nth <= steps; ++nth) {
+        Fresh();
+        SetFaultPlan(nth, EIO, 1);
+        Run(edit);
+        SetFaultPlan(0, 0);
+        const bool old = ReadFileText(home.File("tasks.csv")) == kHistory;
+        failedOld += old;
+        EXPECT_EQ(Seconds("Work/"), old ? 7200 : 3600) << "step " << nth;
+        EXPECT_EQ(Seconds("Consulting/"), old ? 1800 : 7200) << "step " << nth;
+    }
+    EXPECT_GT(failedOld, 0);
 }
 
 TEST_F(IntervalEditApplyTest, OnlyTheLastTenBackupsAreKept) {
