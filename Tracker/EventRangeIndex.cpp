@@ -70,7 +70,7 @@ const CTaskEvent* EventAt(const SPtrArray& events, int i) {
 
 void CEventRangeIndex::Sync(const SPtrArray& events) {
     const int n = events.GetSize();
-    if (!m_valid || n < static_cast<int>(m_pos.size()) || !SameAsBefore(events)) Rebuild();
+    if (!m_valid || n < static_cast<int>(m_pos.size()) || !LooksSameAsBefore(events)) Rebuild();
     if (n > static_cast<int>(m_pos.size())) {
         Append(events, static_cast<int>(m_pos.size()));
         assert(SameAsBefore(events));  // else the next call builds it all again
@@ -97,15 +97,26 @@ void CEventRangeIndex::Slice(const CHLXDateTime& from, const CHLXDateTime& to, s
     }
 }
 
+bool CEventRangeIndex::LooksSameAsBefore(const SPtrArray& events) const {
+    constexpr size_t kLooks = 64;
+    const size_t n = m_pos.size();
+    if (n <= kLooks) return SameAsBefore(events);
+    for (size_t k = 0; k <= kLooks; ++k)
+        if (!SameAt(events, k == kLooks ? n - 1 : k * (n / kLooks))) return false;
+    return true;
+}
+
+bool CEventRangeIndex::SameAt(const SPtrArray& events, size_t i) const {
+    const CTaskEvent* e = EventAt(events, static_cast<int>(i));
+    const Entry& s = sorted[static_cast<size_t>(m_pos[i])];
+    const Key& k = keys[static_cast<size_t>(s.key)];
+    return EventTimeKey(e->start) == s.start && e->durationSeconds == s.seconds &&
+           e->itemPath.c_str() == k.path && e->level == k.level;
+}
+
 bool CEventRangeIndex::SameAsBefore(const SPtrArray& events) const {
-    for (size_t i = 0; i < m_pos.size(); ++i) {
-        const CTaskEvent* e = EventAt(events, static_cast<int>(i));
-        const Entry& s = sorted[static_cast<size_t>(m_pos[i])];
-        const Key& k = keys[static_cast<size_t>(s.key)];
-        if (EventTimeKey(e->start) != s.start || e->durationSeconds != s.seconds ||
-            e->itemPath.c_str() != k.path || e->level != k.level)
-            return false;
-    }
+    for (size_t i = 0; i < m_pos.size(); ++i)
+        if (!SameAt(events, i)) return false;
     return true;
 }
 

@@ -59,7 +59,9 @@ class CEventRangeIndex {
     std::vector<Entry, NoInitAllocator<Entry>> sorted;  // by start, then list position
 
     // Brings the index in line with the event list: events appended since the last call are
-    // merged in; anything else (events removed, replaced or changed) rebuilds it.
+    // merged in. Whoever removes, replaces or changes events calls Invalidate; a list that
+    // plainly is another one (shorter, or other events at a few places looked at) is rebuilt
+    // all the same.
     void Sync(const SPtrArray& events);
 
     // The entries whose start lies in the range (an empty bound is no bound).
@@ -73,6 +75,10 @@ class CEventRangeIndex {
     // count, not the addresses: a reload may put other events at the very same addresses,
     // and an event equal in all the index holds changes nothing.
     bool SameAsBefore(const SPtrArray& events) const;
+    // SameAsBefore at 65 places spread over the list: a whole pass over ten million events
+    // would cost more than the range it serves.
+    bool LooksSameAsBefore(const SPtrArray& events) const;
+    bool SameAt(const SPtrArray& events, size_t i) const;
 
     void Rebuild();
 

@@ -157,6 +157,7 @@ void CTrackerModel::RemoveAllEvents() {
     std::lock_guard<std::recursive_mutex> guard(lock);
     for (int i = 0; i < events.GetSize(); ++i) delete static_cast<CTaskEvent*>(events[i]);
     events.RemoveAll();
+    InvalidateEventIndex();
 }
 
 void CTrackerModel::RemoveSummaryEntries() {

@@ -128,15 +128,54 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
     std::vector<char> keyMatches(idx.keys.size());
     for (size_t k = 0; k < idx.keys.size(); ++k)
         keyMatches[k] = CompareNoCase(path, idx.keys[k].path, 2) == 0 ? 1 : 0;
-    std::vector<int> listed;
-    for (size_t i = lo; i < hi; ++i) {
-        const CEventRangeIndex::Entry& e = idx.sorted[i];
-        if (keyMatches[static_cast<size_t>(e.key)]) listed.push_back(e.listIndex);
-    }
     // Only the events shown need their list order: a tooltip shows the first few of maybe
-    // a hundred thousand.
-    size_t shown = listed.size();
-    if (limited) shown = std::min(shown, static_cast<size_t>(std::max(maxTipEvents - 1, 0)));
+    // a million, so each part of the slice keeps only its first few (a heap of the largest
+    // kept on top) and counts the rest; long slices are shared among threads.
+    const size_t keep = limited ? static_cast<size_t>(std::max(maxTipEvents - 1, 0)) : hi - lo;
+    struct Part {
+        size_t count = 0;
+        std::vector<int> first;
+    };
+    auto scan = [&](size_t from, size_t to, Part& part) {
+        for (size_t i = from; i < to; ++i) {
+            const CEventRangeIndex::Entry& e = idx.sorted[i];
+            if (!keyMatches[static_cast<size_t>(e.key)]) continue;
+            ++part.count;
+            if (!limited) {
+                part.first.push_back(e.listIndex);
+            } else if (part.first.size() < keep) {
+                part.first.push_back(e.listIndex);
+                std::push_heap(part.first.begin(), part.first.end());
+            } else if (keep > 0 && e.listIndex < part.first.front()) {
+                std::pop_heap(part.first.begin(), part.first.end());
+                part.first.back() = e.listIndex;
+                std::push_heap(part.first.begin(), part.first.end());
+            }
+        }
+    };
+    constexpr size_t kPerThread = 100000;
+    const size_t threads =
+        limited ? std::clamp<size_t>((hi - lo) / kPerThread, 1,
+                                     std::max(1u, std::thread::hardware_concurrency()))
+                : 1;
+    std::vector<Part> parts(std::min<size_t>(threads, 8));
+    {
+        std::vector<std::thread> helpers;
+        const size_t step = (hi - lo) / parts.size();
+        for (size_t k = 1; k < parts.size(); ++k)
+            helpers.emplace_back(scan, lo + k * step,
+                                 k + 1 == parts.size() ? hi : lo + (k + 1) * step,
+                                 std::ref(parts[k]));
+        scan(lo, parts.size() == 1 ? hi : lo + step, parts[0]);
+        for (std::thread& t : helpers) t.join();
+    }
+    std::vector<int> listed;
+    size_t matching = 0;
+    for (const Part& part : parts) {
+        matching += part.count;
+        listed.insert(listed.end(), part.first.begin(), part.first.end());
+    }
+    const size_t shown = std::min(keep, listed.size());
     const auto shownEnd = listed.begin() + static_cast<std::ptrdiff_t>(shown);
     if (shown < listed.size()) std::nth_element(listed.begin(), shownEnd, listed.end());
     std::sort(listed.begin(), shownEnd);
@@ -158,7 +197,7 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
         text += static_cast<const char*>(line);
         total += e->durationSeconds;
     }
-    n = static_cast<int>(listed.size());
+    n = static_cast<int>(matching);
     if (limited && n >= maxTipEvents) {
         line.Format("%03d. .........  (%d Events skipped)\r\n", maxTipEvents, n - maxTipEvents + 1);
         text += static_cast<const char*>(line);
