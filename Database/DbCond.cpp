@@ -122,7 +122,8 @@ int BuildSQLCond(const CDbField* field, const char* value, CTxt& out, ProviderKi
     }
 
     // Delimiters around the value, and around the upper bound of a range.
-    std::string open, close;
+    const char* open = "";
+    const char* close = "";
     bool quoted = false;
     if (text) {
         quoted = true;
@@ -176,7 +177,7 @@ int BuildSQLCond(const CDbField* field, const char* value, CTxt& out, ProviderKi
         s += open;
         AddQuoted(s, upper, quoted);
         // The whole last day belongs to the range.
-        if (date && !open.empty()) s += " 23:59";
+        if (date && *open) s += " 23:59";
     }
     s += close;
     out = s.c_str();
