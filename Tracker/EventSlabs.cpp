@@ -51,16 +51,20 @@ Slab* SlabOf(void* event) {
     return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(event) & ~(kSlabBytes - 1));
 }
 
-void* MapSlab() {
+// Slabs are mapped eight at a time, 2 MiB aligned and marked for a huge page: the kernel then
+// gives the memory of eight slabs in one fault instead of 512, where each fault is dear.
+constexpr size_t kRegionBytes = 2u << 20;
+constexpr size_t kSlabsPerRegion = kRegionBytes / kSlabBytes;
+
+void* MapAligned(size_t bytes) {
     // Twice the size, then the unaligned ends given back.
-    void* p =
-        mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligned = (at + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    const uintptr_t aligned = (at + bytes - 1) & ~(bytes - 1);
     if (aligned > at) munmap(p, aligned - at);
-    const uintptr_t tail = at + 2 * kSlabBytes - (aligned + kSlabBytes);
-    if (tail) munmap(reinterpret_cast<void*>(aligned + kSlabBytes), tail);
+    const uintptr_t tail = at + 2 * bytes - (aligned + bytes);
+    if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -75,7 +79,12 @@ class CSlabStore {
                 return p;
             }
         }
-        return MapSlab();
+        char* region = static_cast<char*>(MapAligned(kRegionBytes));
+        if (!region) return nullptr;
+        madvise(region, kRegionBytes, MADV_HUGEPAGE);  // a hint: without it, small pages
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (size_t i = kSlabsPerRegion; i-- > 1;) m_empty.push_back(region + i * kSlabBytes);
+        return region;
     }
     void Put(void* slab) {
         {
