@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "Core/Runtime/Parts.h"
 #include "Core/Text/ByteCount.h"
 #include "Core/Text/Txt.h"
 #include "Tracker/EventLineParse.h"
@@ -423,12 +424,7 @@ std::vector<int> CHistoryText::PassInParts(
             },
             &partVisit, &parts[k].marks);
     };
-    {
-        std::vector<std::thread> threads;
-        for (size_t k = 1; k < parts.size(); ++k) threads.emplace_back(scan, k);
-        scan(0);
-        for (std::thread& t : threads) t.join();
-    }
+    RunInParts(parts.size(), scan);
     std::vector<Mark> marks;
     std::vector<int> firstLines;
     int first = 0;

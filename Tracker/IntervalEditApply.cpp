@@ -11,13 +11,13 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "Core/DateTime/Clock.h"
 #include "Core/Runtime/FaultInject.h"
 #include "Core/Runtime/Files.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/Parts.h"
 #include "Core/Runtime/ReplacedFile.h"
 #include "Core/Runtime/UiHost.h"
 #include "Database/DbMgr.h"
@@ -282,16 +282,18 @@ int ApplyEventReplacement(CTrackerModel& model, const CEditPlan& plan, CTxt& err
         error.Format("Cannot write '%s' (%s)", history, strerror(errno));
         return -2;
     }
-    // While the new history goes to the disk, the events in memory and the totals follow it;
-    // should it not get there, they are put back.
+    // While the new history goes to the disk, the events in memory and the totals follow it
+    // here, where the model is held; should it not get there, they are put back.
     int committed = 0, commitErrno = 0;
-    std::thread commit([&]() {
-        committed = file.Commit();
-        commitErrno = errno;
+    RunInParts(2, [&](size_t part) {
+        if (part == 1) {
+            committed = file.Commit();
+            commitErrno = errno;
+            return;
+        }
+        ReplaceEventsInMemory(model, plan, out, in);
+        RecomputeRange(model);
     });
-    ReplaceEventsInMemory(model, plan, out, in);
-    RecomputeRange(model);
-    commit.join();
     if (committed != 0) {
         ReplaceEventsInMemory(model, plan.Inverse(), in, out);
         RecomputeRange(model);

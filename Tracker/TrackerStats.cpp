@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/Runtime/Parts.h"
 #include "Core/Runtime/UiHost.h"
 #include "Core/Text/Txt.h"
 #include "Tracker/Duration.h"
@@ -160,14 +161,10 @@ int CTrackerModel::GetEventList(CTaskItem* item, CTxt& out, int limited) {
                 : 1;
     std::vector<Part> parts(std::min<size_t>(threads, 8));
     {
-        std::vector<std::thread> helpers;
         const size_t step = (hi - lo) / parts.size();
-        for (size_t k = 1; k < parts.size(); ++k)
-            helpers.emplace_back(scan, lo + k * step,
-                                 k + 1 == parts.size() ? hi : lo + (k + 1) * step,
-                                 std::ref(parts[k]));
-        scan(lo, parts.size() == 1 ? hi : lo + step, parts[0]);
-        for (std::thread& t : helpers) t.join();
+        RunInParts(parts.size(), [&](size_t k) {
+            scan(lo + k * step, k + 1 == parts.size() ? hi : lo + (k + 1) * step, parts[k]);
+        });
     }
     std::vector<int> listed;
     size_t matching = 0;
